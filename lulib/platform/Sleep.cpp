@@ -1,0 +1,13 @@
+#include "Sleep.h"
+
+#include <chrono>
+#include <thread>
+
+namespace lulib {
+
+void Sleep(unsigned int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace lulib
