@@ -1,0 +1,73 @@
+#include "CTcpSocket.h"
+
+#include "platform/TcpKeepAlive.h"
+
+namespace lulib {
+
+namespace {
+const quint32 KEEP_ALIVE_IDLE_MS = 5000;
+const quint32 KEEP_ALIVE_INTERVAL_MS = 1000;
+}
+
+CTcpSocket::CTcpSocket(const QHostAddress& host, quint16 port)
+    : CConnectionBase(&m_socket)
+    , m_hostAddress(host)
+    , m_port(port)
+{
+    connect(&m_socket, &QAbstractSocket::stateChanged, this, &CTcpSocket::OnStateChanges);
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this, &CTcpSocket::OnError);
+}
+
+CTcpSocket::~CTcpSocket()
+{
+    // The socket aborts itself when destroyed; nobody is to hear of that.
+    disconnect(&m_socket, nullptr, this, nullptr);
+}
+
+bool CTcpSocket::Open(double timeoutSeconds)
+{
+    m_socket.connectToHost(m_hostAddress, m_port, QIODevice::ReadWrite);
+    const bool connected = m_socket.waitForConnected(SecondsToMilliseconds(timeoutSeconds));
+    if (!connected) {
+        // No attempt may stay pending and connect after Open has failed.
+        m_socket.abort();
+        return false;
+    }
+    if (m_socket.socketDescriptor() != -1)
+        SetTcpKeepAlive(m_socket.socketDescriptor(), true, KEEP_ALIVE_IDLE_MS, KEEP_ALIVE_INTERVAL_MS);
+    return true;
+}
+
+void CTcpSocket::Close(double timeoutSeconds)
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.waitForDisconnected(SecondsToMilliseconds(timeoutSeconds));
+    // A close that could not wait for the peer must not leave the connection half open.
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.abort();
+}
+
+bool CTcpSocket::IsOpen()
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+bool CTcpSocket::Flush()
+{
+    return m_socket.flush();
+}
+
+void CTcpSocket::OnStateChanges(QAbstractSocket::SocketState socketState)
+{
+    if (socketState == QAbstractSocket::UnconnectedState)
+        emit signalConnectionStateChange(static_cast<TCP_STATE>(socketState));
+}
+
+void CTcpSocket::OnError(QAbstractSocket::SocketError socketError)
+{
+    // Failures show in the results and in the state change; nothing to do here.
+    Q_UNUSED(socketError);
+}
+
+} // namespace lulib
