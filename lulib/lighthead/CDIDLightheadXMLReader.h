@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QXmlStreamReader>
+
+class QIODevice;
+
+namespace lulib {
+
+class CDIDLightheadFormat;
+
+// Reads a lighthead definition file (root "lulib_did", version "1.0") into a
+// format object that the caller owns and keeps alive.
+class CDIDLightheadXMLReader : public QXmlStreamReader
+{
+public:
+    explicit CDIDLightheadXMLReader(CDIDLightheadFormat* format);
+
+    // Reads the whole document from an open, readable device. True when it
+    // had no XML error and its root was accepted; errorString() tells why not.
+    bool Read(QIODevice* device);
+
+private:
+    void ReadDidElement();
+    void ReadCircuit();
+    void ReadUnknownElement();
+
+    CDIDLightheadFormat* m_format;
+};
+
+} // namespace lulib
