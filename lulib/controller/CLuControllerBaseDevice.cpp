@@ -3,22 +3,13 @@
 // the controller to the API object's blocking calls.
 #include "CLuControllerBase.h"
 
+#include "CLuLibAPI.h"
+#include "interfaces/EventMessage.h"
 #include "transport/IConnection.h"
 
-#include <QHostAddress>
 #include <QNetworkInterface>
 
 namespace lulib {
-
-namespace {
-double RemainingTime(const QElapsedTimer* startTime, double maxWaitTime)
-{
-    if (!startTime || !startTime->isValid())
-        return maxWaitTime > 0.0 ? maxWaitTime : 0.0;
-    const double remaining = maxWaitTime - static_cast<double>(startTime->elapsed()) / 1000.0;
-    return remaining > 0.0 ? remaining : 0.0;
-}
-}
 
 void CLuControllerBase::InitParams()
 {
@@ -86,7 +77,7 @@ bool CLuControllerBase::CheckConnectable()
         return true;
     if (!(m_connectionType & CONNECTION_TYPE_NETWORK_MASK))
         return false;
-    const quint32 address = QHostAddress(GetConnectionParam(0)).toIPv4Address();
+    const quint32 address = m_api ? m_api->StringToIPAddress(GetConnectionParam(0)) : 0;
     if (address == 0)
         return false;
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
@@ -107,13 +98,13 @@ bool CLuControllerBase::ConnectDevice(const QElapsedTimer* startTime, double max
 {
     if (!m_connection)
         return true;
-    return m_connection->Open(RemainingTime(startTime, maxWaitTime));
+    return m_connection->Open(CLuLibAPI::GetRemainingTime(startTime, maxWaitTime));
 }
 
 void CLuControllerBase::DisconnectDevice(const QElapsedTimer* startTime, double maxWaitTime)
 {
     if (m_connection)
-        m_connection->Close(RemainingTime(startTime, maxWaitTime));
+        m_connection->Close(CLuLibAPI::GetRemainingTime(startTime, maxWaitTime));
 }
 
 bool CLuControllerBase::IsDeviceConnected(const QElapsedTimer* startTime, double maxWaitTime)
@@ -204,50 +195,60 @@ void CLuControllerBase::SetBuffersForRawSend(const char* request, quint32 reques
 
 void CLuControllerBase::OnConnectionStateChange(lulib::TCP_STATE state)
 {
+    // Whatever the state: the transport only signals when the connection has gone.
     Q_UNUSED(state);
+    if (!m_api)
+        return;
+    m_api->FireEvent(this, 1, EVENT_PRIORITY_INFO, 0, "Connection timeout.", "LuLibAPI");
+    m_api->FireDisconnectEvent(this);
 }
 
 // --- blocking host operations ---
+// Each hands the controller to the API object, which serves it in the worker thread.
 
 bool CLuControllerBase::Connect()
 {
-    if (!IsConnectable())
+    if (!IsConnectable() || !m_api)
         return false;
-    return false;
+    return m_api->Connect(this);
 }
 
 void CLuControllerBase::Disconnect()
 {
+    if (m_api)
+        m_api->Disconnect(this);
 }
 
 bool CLuControllerBase::IsConnected()
 {
-    return m_connected;
+    return m_api ? m_api->IsConnected(this) : false;
 }
 
 bool CLuControllerBase::ChangeConnectionParams(const QStringList& params)
 {
     m_newConnectionParams = params;
-    return false;
+    return m_api ? m_api->ChangeConnectionParams(this) : false;
 }
 
 bool CLuControllerBase::BeginTransaction(Transaction transaction)
 {
-    return false;
+    return m_api ? m_api->BeginTransaction(this, transaction) : false;
 }
 
 bool CLuControllerBase::WaitForTransaction()
 {
-    return false;
+    return m_api ? m_api->WaitForTransaction(this) : false;
 }
 
 void CLuControllerBase::AbortTransaction()
 {
+    if (m_api)
+        m_api->AbortTransaction(this);
 }
 
 bool CLuControllerBase::SendSoftwareTrigger(int triggerIndex)
 {
-    return false;
+    return m_api ? m_api->SendSoftwareTrigger(this, triggerIndex) : false;
 }
 
 } // namespace lulib

@@ -1,6 +1,13 @@
 // Lighthead signatures and lightheads of the controller base.
 #include "CLuControllerBase.h"
 
+#include "lighthead/CDIDLighthead.h"
+#include "lighthead/CDIDLightheadFormat.h"
+#include "lighthead/CDIDLightheadXMLReader.h"
+#include "lighthead/CEepromSignature.h"
+
+#include <QFile>
+
 namespace lulib {
 
 int CLuControllerBase::GetSignatureCount()
@@ -10,17 +17,45 @@ int CLuControllerBase::GetSignatureCount()
 
 ILuSignatureBase* CLuControllerBase::GetSignature(int index)
 {
-    return nullptr;
+    if (index < 0 || index >= m_signatures.size())
+        return nullptr;
+    return m_signatures.at(index);
 }
 
 void CLuControllerBase::ClearSignatures()
 {
+    if (m_signatures.isEmpty())
+        return;
+    qDeleteAll(m_signatures);
     m_signatures.clear();
 }
 
 bool CLuControllerBase::LoadLightheadDefFromFile(const QString& fileName)
 {
-    return false;
+    // Such a controller takes its lighthead only from its own EEPROM reading.
+    if (IsLightheadAutoDetectable())
+        return false;
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    CDIDLightheadFormat format;
+    CDIDLightheadXMLReader reader(&format);
+    if (!reader.Read(&file))
+        return false;
+
+    // At most one lighthead comes from a file; a new file refills it in place.
+    CDIDLighthead* lighthead = m_lightheads.isEmpty() ? nullptr : dynamic_cast<CDIDLighthead*>(m_lightheads.first());
+    if (!lighthead) {
+        ClearLightheads();
+        lighthead = new CDIDLighthead();
+        m_lightheads.append(lighthead);
+    }
+    if (!lighthead->SetFromFormat(0, format)) {
+        ClearLightheads();
+        return false;
+    }
+    return true;
 }
 
 } // namespace lulib

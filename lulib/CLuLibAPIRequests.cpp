@@ -1,0 +1,130 @@
+// Request and reply helpers of the line-oriented device protocols. They poll
+// in 20 ms steps without the event loop, so the worker stays responsive.
+#include "CLuLibAPI.h"
+
+#include "transport/CUdpSocket.h"
+#include "transport/IConnection.h"
+
+#include <QHostAddress>
+
+namespace lulib {
+
+namespace {
+
+// How much of the input a line or an expected answer must lie within.
+const qint64 PEEK_SIZE = 1024;
+const double POLL_STEP = 0.02;
+
+// Bytes from the device become text byte by byte; a zero byte ends the text.
+QString TextFromBytes(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
+}
+
+// Index of the first byte that is one of the terminator characters, or -1.
+qint64 FindTerminator(const QByteArray& bytes, const QByteArray& terminators)
+{
+    for (qint64 i = 0; i < bytes.size(); ++i) {
+        if (terminators.contains(bytes.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool CLuLibAPI::ReadLine(IConnection* connection, QString& line, const QString& terminators)
+{
+    line = QString();
+    if (!connection)
+        return false;
+    if (connection->BytesAvailable() == 0)
+        connection->WaitForReadyRead(0.0);
+    if (connection->BytesAvailable() == 0)
+        return false;
+
+    // The terminator is looked for in the raw bytes: a zero byte in a line
+    // must not hide its end and hold up every later line.
+    const QByteArray terminatorBytes = terminators.toLatin1();
+    for (int round = 0; round < 2; ++round) {
+        const QByteArray input = connection->Peek(PEEK_SIZE);
+        const qint64 end = FindTerminator(input, terminatorBytes);
+        if (end >= 0) {
+            line = TextFromBytes(connection->Read(end + 1));
+            return true;
+        }
+        if (input.size() >= PEEK_SIZE) {
+            // A run this long without a terminator is no line of the protocol;
+            // drop it up to and including its end, where that has arrived, so
+            // that the lines behind it can be read.
+            const QByteArray all = connection->Peek(connection->BytesAvailable());
+            const qint64 runEnd = FindTerminator(all, terminatorBytes);
+            connection->Read(runEnd >= 0 ? runEnd + 1 : all.size());
+            return false;
+        }
+        connection->WaitForReadyRead(POLL_STEP);
+    }
+    return false;
+}
+
+bool CLuLibAPI::SendAndWaitForText(int retries, double timeout, IConnection* connection,
+                                   const QString& request, const QString& expected)
+{
+    if (!connection)
+        return false;
+    connection->ReadAll();
+
+    const QByteArray requestBytes = request.toLatin1();
+    const QByteArray expectedBytes = expected.toLatin1();
+    int attempts = 0;
+    bool found = false;
+    do {
+        QElapsedTimer attemptClock;
+        attemptClock.start();
+        connection->Write(requestBytes);
+        ++attempts;
+        do {
+            connection->WaitForReadyRead(POLL_STEP);
+            // Nothing is consumed: earlier answers stay in the input and are searched again.
+            found = connection->Peek(PEEK_SIZE).contains(expectedBytes);
+        } while (!found && GetRemainingTime(&attemptClock, timeout) > 0.0);
+    } while (!found && attempts < retries);
+    return found;
+}
+
+bool CLuLibAPI::SendUdpAndWaitForReply(const QHostAddress& host, quint16 port, int retries, double timeout,
+                                       CUdpSocket* socket, const QString& request, const QString& expected)
+{
+    if (!socket)
+        return false;
+    socket->readAll();
+
+    const QByteArray requestBytes = request.toLatin1();
+    const QByteArray expectedBytes = expected.toLatin1();
+    int attempts = 0;
+    bool found = false;
+    do {
+        QElapsedTimer attemptClock;
+        attemptClock.start();
+        socket->writeDatagram(requestBytes, host, port);
+        ++attempts;
+        do {
+            Sleep(POLL_STEP);
+            while (!found && socket->hasPendingDatagrams()) {
+                QByteArray datagram(qMax<qint64>(socket->pendingDatagramSize(), 0), '\0');
+                QHostAddress sender;
+                quint16 senderPort = 0;
+                const qint64 size = socket->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
+                if (size < 0)
+                    break;
+                datagram.truncate(size);
+                // Only the sender's port counts: requests may go to the broadcast address.
+                found = senderPort == port && datagram.contains(expectedBytes);
+            }
+        } while (!found && GetRemainingTime(&attemptClock, timeout) > 0.0);
+    } while (!found && attempts < retries);
+    return found;
+}
+
+} // namespace lulib
