@@ -7,6 +7,8 @@
 
 #include <QHostAddress>
 
+#include <functional>
+
 namespace lulib {
 
 namespace {
@@ -30,6 +32,25 @@ qint64 FindTerminator(const QByteArray& bytes, const QByteArray& terminators)
             return i;
     }
     return -1;
+}
+
+// One attempt after another until poll finds the answer: each attempt sends
+// the request again and polls until its own timeout has passed. At least one
+// attempt and one poll are made, even with retries 0 or timeout 0.
+bool RepeatRequest(int retries, double timeout, const std::function<void()>& send, const std::function<bool()>& poll)
+{
+    int attempts = 0;
+    bool found = false;
+    do {
+        QElapsedTimer attemptClock;
+        attemptClock.start();
+        send();
+        ++attempts;
+        do {
+            found = poll();
+        } while (!found && CLuLibAPI::GetRemainingTime(&attemptClock, timeout) > 0.0);
+    } while (!found && attempts < retries);
+    return found;
 }
 
 } // namespace
@@ -77,20 +98,11 @@ bool CLuLibAPI::SendAndWaitForText(int retries, double timeout, IConnection* con
 
     const QByteArray requestBytes = request.toLatin1();
     const QByteArray expectedBytes = expected.toLatin1();
-    int attempts = 0;
-    bool found = false;
-    do {
-        QElapsedTimer attemptClock;
-        attemptClock.start();
-        connection->Write(requestBytes);
-        ++attempts;
-        do {
-            connection->WaitForReadyRead(POLL_STEP);
-            // Nothing is consumed: earlier answers stay in the input and are searched again.
-            found = connection->Peek(PEEK_SIZE).contains(expectedBytes);
-        } while (!found && GetRemainingTime(&attemptClock, timeout) > 0.0);
-    } while (!found && attempts < retries);
-    return found;
+    return RepeatRequest(retries, timeout, [&] { connection->Write(requestBytes); }, [&] {
+        connection->WaitForReadyRead(POLL_STEP);
+        // Nothing is consumed: earlier answers stay in the input and are searched again.
+        return connection->Peek(PEEK_SIZE).contains(expectedBytes);
+    });
 }
 
 bool CLuLibAPI::SendUdpAndWaitForReply(const QHostAddress& host, quint16 port, int retries, double timeout,
@@ -102,29 +114,22 @@ bool CLuLibAPI::SendUdpAndWaitForReply(const QHostAddress& host, quint16 port, i
 
     const QByteArray requestBytes = request.toLatin1();
     const QByteArray expectedBytes = expected.toLatin1();
-    int attempts = 0;
-    bool found = false;
-    do {
-        QElapsedTimer attemptClock;
-        attemptClock.start();
-        socket->writeDatagram(requestBytes, host, port);
-        ++attempts;
-        do {
-            Sleep(POLL_STEP);
-            while (!found && socket->hasPendingDatagrams()) {
-                QByteArray datagram(qMax<qint64>(socket->pendingDatagramSize(), 0), '\0');
-                QHostAddress sender;
-                quint16 senderPort = 0;
-                const qint64 size = socket->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
-                if (size < 0)
-                    break;
-                datagram.truncate(size);
-                // Only the sender's port counts: requests may go to the broadcast address.
-                found = senderPort == port && datagram.contains(expectedBytes);
-            }
-        } while (!found && GetRemainingTime(&attemptClock, timeout) > 0.0);
-    } while (!found && attempts < retries);
-    return found;
+    return RepeatRequest(retries, timeout, [&] { socket->writeDatagram(requestBytes, host, port); }, [&] {
+        Sleep(POLL_STEP);
+        while (socket->hasPendingDatagrams()) {
+            QByteArray datagram(qMax<qint64>(socket->pendingDatagramSize(), 0), '\0');
+            QHostAddress sender;
+            quint16 senderPort = 0;
+            const qint64 size = socket->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
+            if (size < 0)
+                break;
+            datagram.truncate(size);
+            // Only the sender's port counts: requests may go to the broadcast address.
+            if (senderPort == port && datagram.contains(expectedBytes))
+                return true;
+        }
+        return false;
+    });
 }
 
 } // namespace lulib
