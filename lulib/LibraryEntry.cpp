@@ -1,0 +1,78 @@
+// Load and unload of the library. Linux has no entry-point notifications, so
+// an ELF constructor and destructor call DllMain with the process
+// notifications; threads get their return slot at their first use.
+
+#include "CCallbackEventHandler.h"
+#include "CLuLibAPI.h"
+#include "CThreadReturnStore.h"
+#include "LibraryGlobals.h"
+#include "LuLibSDK.h"
+
+namespace lulib {
+
+CThreadReturnStore* g_threadReturnStore = nullptr;
+CCallbackEventHandler* g_callbackEventHandler = nullptr;
+const QString* g_emptyText = nullptr;
+
+namespace {
+
+void CreateLibraryGlobals()
+{
+    g_emptyText = new QString();
+    g_threadReturnStore = new CThreadReturnStore();
+    g_callbackEventHandler = new CCallbackEventHandler();
+}
+
+void DestroyLibraryGlobals()
+{
+    // A host that never stopped the library leaves a worker that may still
+    // use them; the process is ending, so they stay.
+    if (CLuLibAPI::Instance())
+        return;
+    delete g_callbackEventHandler;
+    g_callbackEventHandler = nullptr;
+    delete g_threadReturnStore;
+    g_threadReturnStore = nullptr;
+    delete g_emptyText;
+    g_emptyText = nullptr;
+}
+
+__attribute__((constructor)) void LibraryLoad()
+{
+    CreateLibraryGlobals();
+    DllMain(nullptr, LULIB_DLL_PROCESS_ATTACH, nullptr);
+}
+
+__attribute__((destructor)) void LibraryUnload()
+{
+    DllMain(nullptr, LULIB_DLL_PROCESS_DETACH, nullptr);
+    DestroyLibraryGlobals();
+}
+
+} // namespace
+
+} // namespace lulib
+
+using lulib::g_threadReturnStore;
+
+extern "C" int DllMain(void* module, unsigned int reason, void* reserved)
+{
+    switch (reason) {
+    case LULIB_DLL_PROCESS_ATTACH:
+        if (!g_threadReturnStore->AllocTlsIndex())
+            return 0;
+        g_threadReturnStore->CreateThreadReturnSlot();
+        return 1;
+    case LULIB_DLL_THREAD_ATTACH:
+        g_threadReturnStore->CreateThreadReturnSlot();
+        return 1;
+    case LULIB_DLL_THREAD_DETACH:
+        g_threadReturnStore->OnThreadDetach();
+        return 1;
+    case LULIB_DLL_PROCESS_DETACH:
+        g_threadReturnStore->FreeTlsIndex();
+        return 1;
+    default:
+        return 1;
+    }
+}
