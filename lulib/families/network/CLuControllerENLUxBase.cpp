@@ -1,0 +1,10 @@
+#include "CLuControllerENLUxBase.h"
+
+namespace lulib {
+
+CLuControllerENLUxBase::CLuControllerENLUxBase(CLuLibAPI* api, IConnection* connection)
+    : CLuControllerNetworkFamily(api, connection, true)
+{
+}
+
+} // namespace lulib
