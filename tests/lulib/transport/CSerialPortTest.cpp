@@ -437,6 +437,46 @@ TEST_F(SerialPortTest, WriteFlushesAndTheDeviceSeesTheExactBytes)
     testing::internal::GetCapturedStderr();
 }
 
+TEST(SerialPortWriteTimeoutTest, WriteGivesUpWithinItsPerByteTimeout)
+{
+    // A line whose far end reads nothing: fill its output queue through a
+    // descriptor of the test's own, so the port's write finds no room.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString portName = QString::fromLocal8Bit(::ptsname(master));
+    const int filler = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    termios raw {};
+    ASSERT_EQ(::tcgetattr(filler, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(filler, TCSANOW, &raw), 0);
+    // The kernel moves written bytes on behind the writer's back: the queue
+    // is full once it has stayed full for a while.
+    const QByteArray chunk(4096, 'f');
+    for (int round = 0; round < 200; ++round) {
+        bool tookAny = false;
+        while (::write(filler, chunk.constData(), chunk.size()) > 0)
+            tookAny = true;
+        if (!tookAny && round > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // 0 s and 5 ms per byte: 4 bytes may take 20 ms.
+    CSerialPort port(portName, {12, 3, 0, 0, 0, 0, 5});
+    ASSERT_TRUE(port.Open(1.0));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(port.Write("PC\r\n"), 0);
+    EXPECT_GE(timer.elapsed(), 18);
+    EXPECT_LT(timer.elapsed(), 500);
+    port.Close(1.0);
+    ::close(filler);
+    ::close(master);
+}
+
 // A device that answers each line, as the controller models built on the
 // simulator will.
 class EchoingDevice : public CSerialDeviceSim

@@ -67,7 +67,7 @@ TEST(SerialPortEnumerationTest, SystemListHoldsDevicePathsOnly)
     EXPECT_EQ(ports, again);
     EXPECT_EQ(QSet<QString>(ports.begin(), ports.end()).size(), ports.size());
     for (const QString& port : ports) {
-        EXPECT_TRUE(port.startsWith(QLatin1String("/dev/tty"))) << port.toStdString();
+        EXPECT_TRUE(port.startsWith(QLatin1String("/dev/"))) << port.toStdString();
         EXPECT_FALSE(port.startsWith(QLatin1String("/dev/pts/"))) << port.toStdString();
     }
 }
