@@ -1,0 +1,142 @@
+#include "CNetworkControllerSim.h"
+
+#include "CNetworkControllerSimWorker.h"
+#include "PrivateNetwork.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace lulib::sim {
+
+CNetworkControllerSim::CNetworkControllerSim(const NetworkDeviceIdentity& identity)
+    : CNetworkControllerSim(identity, Options())
+{
+}
+
+CNetworkControllerSim::CNetworkControllerSim(const NetworkDeviceIdentity& identity, const Options& options)
+    : m_identity(identity)
+    , m_options(options)
+{
+}
+
+CNetworkControllerSim::~CNetworkControllerSim()
+{
+    Stop();
+}
+
+bool CNetworkControllerSim::Start()
+{
+    if (m_thread || !InPrivateNetwork())
+        return false;
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("sim ") + m_identity.serialNumber);
+    m_worker = new CNetworkControllerSimWorker(this);
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    bool opened = false;
+    QMetaObject::invokeMethod(m_worker, &CNetworkControllerSimWorker::Open, Qt::BlockingQueuedConnection, &opened);
+    if (!opened)
+        Stop();
+    return opened;
+}
+
+void CNetworkControllerSim::Stop()
+{
+    if (!m_thread)
+        return;
+    CNetworkControllerSimWorker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker]() {
+            worker->Close();
+            delete worker;
+        },
+        Qt::BlockingQueuedConnection);
+    m_worker = nullptr;
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+int CNetworkControllerSim::DiscoveryRequestCount() const
+{
+    QMutexLocker locker(&m_countLock);
+    return m_discoveryRequests;
+}
+
+int CNetworkControllerSim::AcceptedConnectionCount() const
+{
+    QMutexLocker locker(&m_countLock);
+    return m_acceptedConnections;
+}
+
+int CNetworkControllerSim::OpenConnectionCount() const
+{
+    QMutexLocker locker(&m_countLock);
+    return m_openConnections;
+}
+
+bool CNetworkControllerSim::WaitForOpenConnections(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (OpenConnectionCount() != count) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool CNetworkControllerSim::WaitForLine(const QByteArray& line, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_lines.Entries().contains(line)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void CNetworkControllerSim::DropConnections()
+{
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker, &CNetworkControllerSimWorker::DropConnections, Qt::BlockingQueuedConnection);
+}
+
+void CNetworkControllerSim::SendToClients(const QByteArray& data)
+{
+    if (m_worker) {
+        CNetworkControllerSimWorker* worker = m_worker;
+        QMetaObject::invokeMethod(worker, [worker, data]() { worker->SendToClients(data); },
+                                  Qt::BlockingQueuedConnection);
+    }
+}
+
+QByteArray CNetworkControllerSim::AnswerLine(const QByteArray& line)
+{
+    if (!m_options.answerHandshakes)
+        return QByteArray();
+    if (line == "+")
+        return QByteArrayLiteral("+\r");
+    if (line == "-")
+        return QByteArrayLiteral("-\r");
+    return QByteArray();
+}
+
+void CNetworkControllerSim::NoteDiscoveryRequest()
+{
+    QMutexLocker locker(&m_countLock);
+    ++m_discoveryRequests;
+}
+
+void CNetworkControllerSim::NoteConnection(int delta, bool accepted)
+{
+    QMutexLocker locker(&m_countLock);
+    m_openConnections += delta;
+    if (accepted)
+        ++m_acceptedConnections;
+}
+
+} // namespace lulib::sim

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "NetworkDeviceIdentity.h"
+#include "ReceivedLog.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+class QThread;
+
+namespace lulib::sim {
+
+class CNetworkControllerSimWorker;
+
+// A simulated Ethernet or high-power controller. It runs in a thread of its
+// own inside the test process: it answers the discovery request "Brivona#D"
+// on UDP port 30311 (every simulator receives every broadcast) and listens
+// for commands on TCP port 30313 of its own address. Every line received over
+// TCP and every datagram is logged, so tests assert on what the device saw.
+//
+// The line protocol grows by overriding AnswerLine; the base answers the
+// transaction handshakes "+" and "-". Several simulators run side by side
+// when each has its own address and serial number (MakeNetworkDevice).
+class CNetworkControllerSim
+{
+public:
+    // Behaviour a test may change before Start.
+    struct Options
+    {
+        bool acceptConnections = true;   // false: nothing listens on 30313
+        bool answerDiscovery = true;
+        bool answerHandshakes = true;
+        int answersPerRequest = 1;       // more: the same answer sent repeatedly
+        QByteArray discoveryAnswer;      // not empty: sent instead of the built answer
+    };
+
+    explicit CNetworkControllerSim(const NetworkDeviceIdentity& identity);
+    CNetworkControllerSim(const NetworkDeviceIdentity& identity, const Options& options);
+    virtual ~CNetworkControllerSim();
+
+    CNetworkControllerSim(const CNetworkControllerSim&) = delete;
+    CNetworkControllerSim& operator=(const CNetworkControllerSim&) = delete;
+
+    // Binds its sockets in its own thread; false (and nothing bound) outside
+    // a private network namespace or when a bind fails.
+    bool Start();
+    void Stop();
+
+    const NetworkDeviceIdentity& Identity() const { return m_identity; }
+    const Options& GetOptions() const { return m_options; }
+
+    // Lines received over TCP, each without its CR.
+    const ReceivedLog& ReceivedLines() const { return m_lines; }
+    // Datagrams received on UDP port 30311.
+    const ReceivedLog& ReceivedDatagrams() const { return m_datagrams; }
+
+    int DiscoveryRequestCount() const;
+    int AcceptedConnectionCount() const;
+    int OpenConnectionCount() const;
+    // Polls (bounded) until the condition holds; false when the time ran out.
+    bool WaitForOpenConnections(int count, int timeoutMs) const;
+    bool WaitForLine(const QByteArray& line, int timeoutMs) const;
+
+    // Closes every TCP connection from the device's side.
+    void DropConnections();
+    // Sends bytes to every connected client (unsolicited device output).
+    void SendToClients(const QByteArray& data);
+
+protected:
+    // The reply to one received line (without its CR); empty: no reply.
+    // Runs in the simulator's thread.
+    virtual QByteArray AnswerLine(const QByteArray& line);
+
+private:
+    friend class CNetworkControllerSimWorker;
+
+    void NoteDiscoveryRequest();
+    void NoteConnection(int delta, bool accepted);
+
+    const NetworkDeviceIdentity m_identity;
+    const Options m_options;
+    ReceivedLog m_lines;
+    ReceivedLog m_datagrams;
+    mutable QMutex m_countLock;
+    int m_discoveryRequests = 0;
+    int m_acceptedConnections = 0;
+    int m_openConnections = 0;
+    QThread* m_thread = nullptr;
+    CNetworkControllerSimWorker* m_worker = nullptr;
+};
+
+} // namespace lulib::sim

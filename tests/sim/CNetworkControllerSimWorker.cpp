@@ -1,0 +1,127 @@
+#include "CNetworkControllerSimWorker.h"
+
+#include "CNetworkControllerSim.h"
+
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+namespace lulib::sim {
+
+namespace {
+
+constexpr quint16 kDiscoveryPort = 30311;
+constexpr quint16 kCommandPort = 30313;
+const QByteArray kDiscoveryRequest = QByteArrayLiteral("Brivona#D");
+
+} // namespace
+
+CNetworkControllerSimWorker::CNetworkControllerSimWorker(CNetworkControllerSim* sim)
+    : m_sim(sim)
+{
+}
+
+bool CNetworkControllerSimWorker::Open()
+{
+    // Every simulator binds the discovery port shared, so that each of them
+    // receives its own copy of a broadcast.
+    m_udp = new QUdpSocket(this);
+    if (!m_udp->bind(QHostAddress::AnyIPv4, kDiscoveryPort,
+                     QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        return false;
+    connect(m_udp, &QUdpSocket::readyRead, this, &CNetworkControllerSimWorker::OnDatagrams);
+
+    if (m_sim->GetOptions().acceptConnections) {
+        m_server = new QTcpServer(this);
+        if (!m_server->listen(m_sim->Identity().address, kCommandPort))
+            return false;
+        connect(m_server, &QTcpServer::newConnection, this, &CNetworkControllerSimWorker::OnNewConnection);
+    }
+    return true;
+}
+
+void CNetworkControllerSimWorker::Close()
+{
+    DropConnections();
+    delete m_server;
+    m_server = nullptr;
+    delete m_udp;
+    m_udp = nullptr;
+}
+
+void CNetworkControllerSimWorker::DropConnections()
+{
+    const QList<QTcpSocket*> clients = m_pending.keys();
+    for (QTcpSocket* client : clients) {
+        client->disconnect(this);
+        m_pending.remove(client);
+        m_sim->NoteConnection(-1, false);
+        client->close();
+        client->deleteLater();
+    }
+}
+
+void CNetworkControllerSimWorker::SendToClients(const QByteArray& data)
+{
+    for (auto it = m_pending.keyBegin(); it != m_pending.keyEnd(); ++it)
+        (*it)->write(data);
+}
+
+void CNetworkControllerSimWorker::OnDatagrams()
+{
+    const CNetworkControllerSim::Options& options = m_sim->GetOptions();
+    while (m_udp->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udp->receiveDatagram();
+        m_sim->m_datagrams.Append(datagram.data());
+        if (datagram.data() != kDiscoveryRequest)
+            continue;
+        m_sim->NoteDiscoveryRequest();
+        if (!options.answerDiscovery)
+            continue;
+        const QByteArray answer =
+            options.discoveryAnswer.isEmpty() ? DiscoveryAnswer(m_sim->Identity()) : options.discoveryAnswer;
+        for (int i = 0; i < options.answersPerRequest; ++i) {
+            // Answer from the device's own address where it is local; an
+            // address outside the test network answers from the default one.
+            QNetworkDatagram reply(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
+            reply.setSender(m_sim->Identity().address, kDiscoveryPort);
+            if (m_udp->writeDatagram(reply) < 0)
+                m_udp->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
+        }
+    }
+}
+
+void CNetworkControllerSimWorker::OnNewConnection()
+{
+    while (QTcpSocket* client = m_server->nextPendingConnection()) {
+        m_pending.insert(client, QByteArray());
+        m_sim->NoteConnection(+1, true);
+        connect(client, &QTcpSocket::readyRead, this, [this, client]() { OnClientData(client); });
+        connect(client, &QTcpSocket::disconnected, this, [this, client]() { OnClientGone(client); });
+    }
+}
+
+void CNetworkControllerSimWorker::OnClientData(QTcpSocket* client)
+{
+    QByteArray& pending = m_pending[client];
+    pending += client->readAll();
+    int end;
+    while ((end = pending.indexOf('\r')) >= 0) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        m_sim->m_lines.Append(line);
+        const QByteArray answer = m_sim->AnswerLine(line);
+        if (!answer.isEmpty())
+            client->write(answer);
+    }
+}
+
+void CNetworkControllerSimWorker::OnClientGone(QTcpSocket* client)
+{
+    if (m_pending.remove(client))
+        m_sim->NoteConnection(-1, false);
+    client->deleteLater();
+}
+
+} // namespace lulib::sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+
+class QTcpServer;
+class QTcpSocket;
+class QUdpSocket;
+
+namespace lulib::sim {
+
+class CNetworkControllerSim;
+
+// The part of a simulated network controller that lives in its thread: the
+// sockets and the line assembly. Created, used and destroyed in that thread.
+class CNetworkControllerSimWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CNetworkControllerSimWorker(CNetworkControllerSim* sim);
+
+public slots:
+    bool Open();
+    void Close();
+    void DropConnections();
+    void SendToClients(const QByteArray& data);
+
+private:
+    void OnDatagrams();
+    void OnNewConnection();
+    void OnClientData(QTcpSocket* client);
+    void OnClientGone(QTcpSocket* client);
+
+    CNetworkControllerSim* m_sim;
+    QUdpSocket* m_udp = nullptr;
+    QTcpServer* m_server = nullptr;
+    QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of a line not yet ended by CR
+};
+
+} // namespace lulib::sim

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+namespace lulib::sim {
+
+// The test network inside the private namespace that tests/netns-run.sh makes:
+// 10.77.0.1/24 on loopback. The kernel treats the whole /24 as local there,
+// so every simulator can bind an address of its own without further set-up,
+// and a broadcast sent from 10.77.0.1 loops back to every listener.
+inline constexpr const char* kTestHostAddress = "10.77.0.1";
+inline constexpr const char* kTestNetmask = "255.255.255.0";
+
+// The address of simulated device number index (0 is 10.77.0.10).
+QHostAddress SimAddress(int index);
+
+// True only inside a private network namespace: every interface is loopback
+// (or the black-hole interface below) and the test address is present.
+// Everything that broadcasts or changes interfaces checks this first, so a
+// test run by mistake in the host's namespace refuses instead of sending.
+bool InPrivateNetwork(QString* reason = nullptr);
+
+// Adds a network whose packets vanish (an ifb interface, which drops what it
+// is given) inside the private namespace: a connect to any address of
+// 10.77.1.0/24 but 10.77.1.1 is never answered. False outside the namespace
+// or when the interface cannot be made.
+bool AddBlackHoleNetwork();
+// An address on the black-hole network.
+QHostAddress BlackHoleAddress();
+
+} // namespace lulib::sim
