@@ -59,6 +59,11 @@ CLuLibAPI::~CLuLibAPI()
 
 void CLuLibAPI::Init()
 {
+    // From a host callback: an API object exists, and a host thread in Exit
+    // may hold the lifetime lock while it waits for this worker.
+    CLuLibAPI* running = g_luLibAPI.load();
+    if (running && running->IsWorkerThread())
+        return;
     QMutexLocker lifetime(&g_lifetimeLock);
     if (g_luLibAPI.load())
         return;

@@ -11,6 +11,9 @@ namespace {
 // The calling thread's slot; null until its first use.
 thread_local ThreadReturnSlot* t_returnSlot = nullptr;
 
+// Room every text entry starts with: texts up to this length never move.
+const int RETURN_TEXT_RESERVE = 256;
+
 unsigned int CheckedEntry(unsigned int entry, unsigned int count)
 {
     LU_ASSERT(entry < count);
@@ -32,6 +35,8 @@ void CThreadReturnStore::CreateThreadReturnSlot()
 {
     std::unique_ptr<ThreadReturnSlot> slot(new ThreadReturnSlot());
     ThreadReturnSlot* record = slot.get();
+    for (QByteArray& text : record->texts)
+        text.reserve(RETURN_TEXT_RESERVE);
     {
         QMutexLocker locker(&m_slotsLock);
         record->index = quint32(m_slots.size());

@@ -8,13 +8,19 @@
 
 #include <QString>
 
+#include <cstring>
+
 namespace lulib {
 
 // Puts text into the calling thread's text entry and returns its characters.
+// The text is copied into the entry's own block, so the entry keeps its
+// address while the texts fit the block it already has.
 inline const char* ReturnText(unsigned int entry, const QString& text)
 {
     QByteArray& slot = g_threadReturnStore->GetReturnString(entry);
-    slot = text.toUtf8();
+    const QByteArray utf8 = text.toUtf8();
+    slot.resize(utf8.size());
+    memcpy(slot.data(), utf8.constData(), size_t(utf8.size()));
     return slot.constData();
 }
 

@@ -12,13 +12,11 @@ namespace lulib {
 
 CThreadReturnStore* g_threadReturnStore = nullptr;
 CCallbackEventHandler* g_callbackEventHandler = nullptr;
-const QString* g_emptyText = nullptr;
 
 namespace {
 
 void CreateLibraryGlobals()
 {
-    g_emptyText = new QString();
     g_threadReturnStore = new CThreadReturnStore();
     g_callbackEventHandler = new CCallbackEventHandler();
 }
@@ -33,8 +31,6 @@ void DestroyLibraryGlobals()
     g_callbackEventHandler = nullptr;
     delete g_threadReturnStore;
     g_threadReturnStore = nullptr;
-    delete g_emptyText;
-    g_emptyText = nullptr;
 }
 
 __attribute__((constructor)) void LibraryLoad()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 namespace lulib {
 
 class CCallbackEventHandler;
@@ -12,7 +10,5 @@ class CThreadReturnStore;
 extern CThreadReturnStore* g_threadReturnStore;
 // The adapter behind the C callback registration.
 extern CCallbackEventHandler* g_callbackEventHandler;
-// Returned by reference where an index is out of range.
-extern const QString* g_emptyText;
 
 } // namespace lulib

@@ -1,0 +1,147 @@
+// The per-thread return store behind the texts and arrays of the C API.
+
+#include "CThreadReturnStore.h"
+#include "FakeController.h"
+#include "LibraryGlobals.h"
+#include "LuLibSDK.h"
+#include "TReturnArray.h"
+#include "interfaces/ILuSignatureBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace lulib;
+
+namespace {
+
+class FakeSignature : public ILuSignatureBase
+{
+public:
+    int GetFamily() override { return 0x2D; }
+    std::vector<unsigned char> GetId() override { return {0x2D, 1, 2, 3, 4, 5, 6, 7}; }
+    int GetPagesCount() override { return 1; }
+    std::vector<unsigned char> GetPage(int page) override
+    {
+        if (page != 0)
+            return {};
+        return std::vector<unsigned char>(32, 0xAB);
+    }
+    bool ArePagesFull() override { return true; }
+};
+
+TEST(ReturnStoreTest, OneEntryServesOneKindOfResultPerThread)
+{
+    FakeController first(nullptr, QStringLiteral("ENLUX"));
+    FakeController second(nullptr, QStringLiteral("LU1"));
+    first.SetSerialNumber(QStringLiteral("4711"));
+
+    const char* model = lulib_ILuController_GetControllerModel(&first);
+    const char* serial = lulib_ILuController_GetSerialNumber(&first);
+    EXPECT_STREQ(model, "ENLUX");
+
+    // The same entry again: the same pointer, now showing the second model.
+    const char* again = lulib_ILuController_GetControllerModel(&second);
+    EXPECT_EQ(again, model);
+    EXPECT_STREQ(model, "LU1");
+    // Another entry is untouched.
+    EXPECT_STREQ(serial, "4711");
+}
+
+TEST(ReturnStoreTest, ThreadsNeverShareTheirResults)
+{
+    FakeController mine(nullptr, QStringLiteral("MINE"));
+    FakeController theirs(nullptr, QStringLiteral("THEIRS"));
+    const char* myModel = lulib_ILuController_GetControllerModel(&mine);
+
+    const char* theirModel = nullptr;
+    std::string theirTextAfterMyCall;
+    std::thread other([&] {
+        theirModel = lulib_ILuController_GetControllerModel(&theirs);
+    });
+    other.join();
+    EXPECT_NE(theirModel, myModel);
+    EXPECT_STREQ(theirModel, "THEIRS");
+
+    // Calling again in this thread changes nothing the other thread holds.
+    lulib_ILuController_GetControllerModel(&mine);
+    EXPECT_STREQ(theirModel, "THEIRS");
+    EXPECT_STREQ(myModel, "MINE");
+}
+
+TEST(ReturnStoreTest, EachNewThreadGetsTheNextSlot)
+{
+    std::vector<quint32> indices;
+    for (int i = 0; i < 3; ++i) {
+        std::thread worker([&] { indices.push_back(g_threadReturnStore->GetSlotIndex()); });
+        worker.join();
+    }
+    ASSERT_EQ(indices.size(), 3u);
+    EXPECT_LT(indices[0], indices[1]);
+    EXPECT_LT(indices[1], indices[2]);
+    EXPECT_EQ(g_threadReturnStore->GetSlotCount(), indices[2] + 1);
+}
+
+TEST(ReturnStoreTest, ArraysReuseTheirBlockAndAreNullWhenEmpty)
+{
+    TReturnArray<int> array;
+    EXPECT_EQ(array.data, nullptr);
+    array.AssignFrom(QList<int>{1, 2, 3});
+    int* block = array.data;
+    ASSERT_NE(block, nullptr);
+    array.AssignFrom(QList<int>{4, 5, 6});
+    EXPECT_EQ(array.data, block);
+    EXPECT_EQ(array.count, 3u);
+    EXPECT_EQ(array.data[2], 6);
+    array.AssignFrom(QList<int>{});
+    EXPECT_EQ(array.data, nullptr);
+    EXPECT_EQ(array.count, 0u);
+}
+
+TEST(ReturnStoreTest, SignatureBytesComeThroughTheirOwnEntries)
+{
+    FakeSignature signature;
+    unsigned char* id = nullptr;
+    unsigned int idCount = 0;
+    lulib_ILuSignature_GetId(&signature, &id, &idCount);
+    ASSERT_EQ(idCount, 8u);
+    EXPECT_EQ(id[0], 0x2D);
+
+    unsigned char* page = nullptr;
+    unsigned int pageCount = 0;
+    lulib_ILuSignature_GetPage(&signature, 0, &page, &pageCount);
+    ASSERT_EQ(pageCount, 32u);
+    EXPECT_EQ(page[31], 0xAB);
+    EXPECT_EQ(id[0], 0x2D);
+
+    lulib_ILuSignature_GetPage(&signature, 5, &page, &pageCount);
+    EXPECT_EQ(pageCount, 0u);
+    EXPECT_EQ(page, nullptr);
+}
+
+TEST(ReturnStoreTest, ChangeConnectionParamsPassesExactlyTheGivenTexts)
+{
+    class ParamsController : public FakeController
+    {
+    public:
+        ParamsController() : FakeController(nullptr) {}
+        QStringList received;
+        bool ChangeConnectionParams(const QStringList& params) override
+        {
+            received = params;
+            return true;
+        }
+    } ctrl;
+
+    const char* params[] = {"10.77.0.9", "255.255.255.0", "PERSISTENT", "Line 3"};
+    unsigned int count = 4;
+    EXPECT_TRUE(lulib_ILuController_ChangeConnectionParams(&ctrl, params, &count));
+    EXPECT_EQ(ctrl.received, QStringList({"10.77.0.9", "255.255.255.0", "PERSISTENT", "Line 3"}));
+    count = 0;
+    EXPECT_TRUE(lulib_ILuController_ChangeConnectionParams(&ctrl, params, &count));
+    EXPECT_TRUE(ctrl.received.isEmpty());
+}
+
+} // namespace
