@@ -1,0 +1,46 @@
+#include "CSerialNetworkDeviceSim.h"
+
+namespace lulib::sim {
+
+CSerialNetworkDeviceSim::CSerialNetworkDeviceSim(const NetworkDeviceIdentity& identity, const Options& options)
+    : CSerialCommandDeviceSim(options)
+    , m_identity(identity)
+{
+}
+
+CSerialNetworkDeviceSim::~CSerialNetworkDeviceSim()
+{
+    Stop();
+}
+
+void CSerialNetworkDeviceSim::SetBehaviour(const Behaviour& behaviour)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_behaviour = behaviour;
+}
+
+QByteArray CSerialNetworkDeviceSim::AnswerByteCommand(char byte)
+{
+    return byte == '-' ? QByteArray("-") : QByteArray();
+}
+
+QByteArray CSerialNetworkDeviceSim::AnswerLine(const QByteArray& line)
+{
+    if (line == "*")
+        return m_identity.classToken == QLatin1String("HVLUX") ? "H#1\r" : "*#1\r";
+    if (line != "RV")
+        return QByteArray();
+    std::lock_guard<std::mutex> locker(m_lock);
+    QByteArray answer;
+    if (m_behaviour.identificationLines.isEmpty()) {
+        answer = DiscoveryAnswer(m_identity);
+    } else {
+        for (const QByteArray& identificationLine : m_behaviour.identificationLines)
+            answer += identificationLine + "\r";
+    }
+    if (m_behaviour.endIdentification)
+        answer += "V!\r";
+    return answer;
+}
+
+} // namespace lulib::sim

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CSerialCommandDeviceSim.h"
+#include "NetworkDeviceIdentity.h"
+
+#include <QList>
+
+#include <mutex>
+
+namespace lulib::sim {
+
+// An Ethernet or high-power controller seen on its serial command line: it
+// answers the probe "*" with "*#1" (Ethernet) or "H#1" (high-power), the
+// request "RV" with its identification lines and "V!", and closes command
+// mode with "-" for "-".
+class CSerialNetworkDeviceSim : public CSerialCommandDeviceSim
+{
+public:
+    struct Behaviour
+    {
+        QList<QByteArray> identificationLines;   // sent for "RV" instead of the identity's lines
+        bool endIdentification = true;           // "V!" after the lines
+    };
+
+    explicit CSerialNetworkDeviceSim(const NetworkDeviceIdentity& identity, const Options& options = Options());
+    ~CSerialNetworkDeviceSim() override;
+
+    void SetBehaviour(const Behaviour& behaviour);
+
+protected:
+    QByteArray AnswerByteCommand(char byte) override;
+    QByteArray AnswerLine(const QByteArray& line) override;
+
+private:
+    mutable std::mutex m_lock;
+    const NetworkDeviceIdentity m_identity;
+    Behaviour m_behaviour;
+};
+
+} // namespace lulib::sim
