@@ -16,6 +16,8 @@ namespace {
 // How much of the input a line or an expected answer must lie within.
 const qint64 PEEK_SIZE = 1024;
 const double POLL_STEP = 0.02;
+// Bounds the discarding of old datagrams when a peer keeps sending.
+const int MAX_STALE_DATAGRAMS = 1000;
 
 // Bytes from the device become text byte by byte; a zero byte ends the text.
 QString TextFromBytes(const QByteArray& bytes)
@@ -110,7 +112,11 @@ bool CLuLibAPI::SendUdpAndWaitForReply(const QHostAddress& host, quint16 port, i
 {
     if (!socket)
         return false;
-    socket->readAll();
+    // What the socket itself has already received is an answer to nobody's
+    // request. (A bound UDP socket is not open as a byte stream, so its
+    // datagrams are discarded one by one.)
+    for (int stale = 0; stale < MAX_STALE_DATAGRAMS && socket->QUdpSocket::hasPendingDatagrams(); ++stale)
+        socket->QUdpSocket::readDatagram(nullptr, 0);
 
     const QByteArray requestBytes = request.toLatin1();
     const QByteArray expectedBytes = expected.toLatin1();

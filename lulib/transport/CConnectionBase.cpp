@@ -38,24 +38,27 @@ bool CConnectionBase::WaitForBytesWritten(double seconds)
     return m_device->waitForBytesWritten(SecondsToMilliseconds(seconds));
 }
 
+// A closed device gives what Qt would give it (nothing, or -1 for a write),
+// without a warning for every poll of a lost connection.
+
 QByteArray CConnectionBase::Peek(qint64 maxSize)
 {
-    return m_device->peek(maxSize);
+    return m_device->isOpen() ? m_device->peek(maxSize) : QByteArray();
 }
 
 QByteArray CConnectionBase::Read(qint64 maxSize)
 {
-    return m_device->read(maxSize);
+    return m_device->isOpen() ? m_device->read(maxSize) : QByteArray();
 }
 
 QByteArray CConnectionBase::ReadAll()
 {
-    return m_device->readAll();
+    return m_device->isOpen() ? m_device->readAll() : QByteArray();
 }
 
 qint64 CConnectionBase::Write(const QByteArray data)
 {
-    const qint64 written = m_device->write(data.constData(), data.size());
+    const qint64 written = m_device->isOpen() ? m_device->write(data.constData(), data.size()) : -1;
     Flush();
     return written;
 }
