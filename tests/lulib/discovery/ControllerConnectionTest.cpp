@@ -69,6 +69,8 @@ TEST_F(ControllerConnectionTest, DroppedConnection)
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(lulib_ILuController_Connect(c));
     ASSERT_TRUE(device.WaitForOpenConnections(1, 2000));
+    // The connect event follows the call's return.
+    ASSERT_TRUE(WaitForEvents(LogOf(c, QStringLiteral("Connected to device.")), 1, 2000));
     ClearEvents();
 
     device.DropConnections();
@@ -99,8 +101,9 @@ TEST_F(ControllerConnectionTest, ConnectRefused)
     EXPECT_LT(clock.elapsed(), 3000);
     ASSERT_TRUE(WaitForEvents(LogOf(c, QStringLiteral("Could not connect to device.")), 1, 2000));
     for (const RecordedEvent& e : Events()) {
-        if (e.text == QStringLiteral("Could not connect to device."))
+        if (e.text == QStringLiteral("Could not connect to device.")) {
             EXPECT_EQ(e.priority, LULIB_EVENT_PRIORITY_ERROR);
+        }
     }
     EXPECT_FALSE(lulib_ILuController_IsConnected(c));
 }

@@ -3,6 +3,7 @@
 #include "PrivateNetwork.h"
 
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QSet>
 #include <QStringList>
 
@@ -258,14 +259,20 @@ TEST_F(NetworkDiscoveryTest, AnswerWithoutAddressLineIsNotConnectable)
     EXPECT_FALSE(lulib_ILuController_Connect(c));
 }
 
-// Three broadcasts per search, each answered three times: one controller.
+// Three broadcasts per search (each leaves once per local address), each
+// answered three times: one controller.
 TEST_F(NetworkDiscoveryTest, RepeatedAnswersCreateOneController)
 {
+    int localAddresses = 0;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            ++localAddresses;
+    }
     sim::CNetworkControllerSim::Options options;
     options.answersPerRequest = 3;
     const sim::CNetworkControllerSim& device = AddSim(MakeNetworkDevice(0), options);
     ASSERT_TRUE(Find());
-    EXPECT_EQ(device.DiscoveryRequestCount(), 3);
+    EXPECT_EQ(device.DiscoveryRequestCount(), 3 * localAddresses);
     EXPECT_EQ(Controllers().size(), 1u);
     for (const QByteArray& datagram : device.ReceivedDatagrams().Entries())
         EXPECT_EQ(datagram, QByteArray("Brivona#D"));
