@@ -134,7 +134,8 @@ bool CLuControllerBase::ProcessDeviceIdle(const QElapsedTimer* startTime, double
 
 bool CLuControllerBase::EndDeviceTransaction(const QElapsedTimer* startTime, double maxWaitTime)
 {
-    AbortDeviceTransaction();
+    // The base's reset only: a family's abort must not run at the end of a transaction.
+    CLuControllerBase::AbortDeviceTransaction();
     m_rawRequestData.clear();
     m_rawReplyData.clear();
     m_rawTerminatorData.clear();

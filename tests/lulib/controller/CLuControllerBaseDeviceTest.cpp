@@ -137,6 +137,24 @@ TEST(ControllerTransactionTest, BaseTransactionStepsAndRawBuffers)
     EXPECT_TRUE(controller.ChangeDeviceConnectionParams(nullptr, 1.0));
 }
 
+TEST(ControllerTransactionTest, EndDoesNotRunTheFamilyAbort)
+{
+    class CCountingController : public CTestController
+    {
+    public:
+        void AbortDeviceTransaction() override
+        {
+            ++aborts;
+            CTestController::AbortDeviceTransaction();
+        }
+        int aborts = 0;
+    } controller;
+    ASSERT_TRUE(controller.BeginDeviceTransaction(TRANSACTION_READ_ALL, nullptr, 1.0));
+    EXPECT_TRUE(controller.EndDeviceTransaction(nullptr, 1.0));
+    EXPECT_EQ(controller.aborts, 0);
+    EXPECT_EQ(controller.GetTransaction(), TRANSACTION_NONE);
+}
+
 TEST(ControllerConnectionTest, DummyControllerCountsAsConnected)
 {
     CTestController controller;
