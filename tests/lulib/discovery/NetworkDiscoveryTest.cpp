@@ -307,10 +307,11 @@ TEST_F(NetworkDiscoveryTest, ModelFilter)
     }
 }
 
-// The search keeps its fixed waits: three rounds of 10 x 20 ms and 50 ms.
+// The search keeps its fixed waits: three rounds of 10 x 20 ms and 50 ms,
+// whatever the operation timeout; without a model nothing is broadcast.
 TEST_F(NetworkDiscoveryTest, SearchDuration)
 {
-    AddSim(MakeNetworkDevice(0));
+    const sim::CNetworkControllerSim& device = AddSim(MakeNetworkDevice(0));
     lulib_ILuLibAPI_SetOperationTimeout(m_api, 0.1);
     struct Case
     {
@@ -318,15 +319,17 @@ TEST_F(NetworkDiscoveryTest, SearchDuration)
         const char* models;
         int minMs, maxMs;
         size_t found;
+        bool broadcast;
     };
     const Case cases[] = {
-        {LULIB_CONNECTION_TYPE_ETHERNET, "*", 600, 1000, 1},
-        {LULIB_CONNECTION_TYPE_NETWORK_MASK, "ENLUX", 600, 1000, 1},
-        {LULIB_CONNECTION_TYPE_ETHERNET, "", 40, 300, 0},
-        {0, "*", 40, 300, 0},
+        {LULIB_CONNECTION_TYPE_ETHERNET, "*", 600, 1000, 1, true},
+        {LULIB_CONNECTION_TYPE_NETWORK_MASK, "ENLUX", 600, 1000, 1, true},
+        {LULIB_CONNECTION_TYPE_ETHERNET, "", 40, 300, 0, false},
+        {0, "*", 40, 300, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + " " + c.models);
+        const int requestsBefore = device.DiscoveryRequestCount();
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(Find(c.mask, c.models));
@@ -334,6 +337,7 @@ TEST_F(NetworkDiscoveryTest, SearchDuration)
         EXPECT_GE(elapsed, c.minMs);
         EXPECT_LE(elapsed, c.maxMs);
         EXPECT_EQ(Controllers().size(), c.found);
+        EXPECT_EQ(device.DiscoveryRequestCount() > requestsBefore, c.broadcast);
     }
 }
 
