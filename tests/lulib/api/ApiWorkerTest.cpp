@@ -383,7 +383,10 @@ size_t CEventCount()
 
 TEST_F(ApiWorkerTest, CCallbackGetsLogRecordsAndZeroRecordsForDisconnect)
 {
-    g_cEvents.clear();
+    {
+        QMutexLocker locker(&g_cEventsLock);
+        g_cEvents.clear();
+    }
     FakeController* fake = AddFake();
     ILuLibAPI* handle = lulib_GetLuLibAPI();
     ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(handle, RecordCEvent));
@@ -435,6 +438,8 @@ void UnregisterFromInside(ILuLibAPI* api, ILuController* controller, int event, 
 
 TEST_F(ApiWorkerTest, CCallbackCanUnregisterItselfFromInside)
 {
+    g_innerUnregistered = false;
+    g_innerBegin = true;
     FakeController* fake = AddFake();
     ILuLibAPI* handle = lulib_GetLuLibAPI();
     ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(handle, UnregisterFromInside));
