@@ -14,8 +14,9 @@ class CNetworkControllerSimWorker;
 
 // A simulated Ethernet or high-power controller. It runs in a thread of its
 // own inside the test process: it answers the discovery request "Brivona#D"
-// on UDP port 30311 (every simulator receives every broadcast) and listens
-// for commands on TCP port 30313 of its own address. Every line received over
+// on UDP port 30311 (every simulator receives every broadcast; datagrams to
+// its own address reach it alone, and it answers from that address) and
+// listens for commands on TCP port 30313 of its own address. Every line received over
 // TCP and every datagram is logged, so tests assert on what the device saw.
 //
 // The line protocol grows by overriding AnswerLine; the base answers the
@@ -51,7 +52,7 @@ public:
 
     // Lines received over TCP, each without its CR.
     const ReceivedLog& ReceivedLines() const { return m_lines; }
-    // Datagrams received on UDP port 30311.
+    // Datagrams received on UDP port 30311, broadcast or addressed to it.
     const ReceivedLog& ReceivedDatagrams() const { return m_datagrams; }
 
     int DiscoveryRequestCount() const;

@@ -30,7 +30,17 @@ bool CNetworkControllerSimWorker::Open()
     if (!m_udp->bind(QHostAddress::AnyIPv4, kDiscoveryPort,
                      QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         return false;
-    connect(m_udp, &QUdpSocket::readyRead, this, &CNetworkControllerSimWorker::OnDatagrams);
+    connect(m_udp, &QUdpSocket::readyRead, this, [this]() { OnDatagrams(m_udp); });
+    // An address outside the test network cannot be bound; the device then
+    // answers from the shared socket.
+    m_udpOwn = new QUdpSocket(this);
+    if (m_udpOwn->bind(m_sim->Identity().address, kDiscoveryPort,
+                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        connect(m_udpOwn, &QUdpSocket::readyRead, this, [this]() { OnDatagrams(m_udpOwn); });
+    } else {
+        delete m_udpOwn;
+        m_udpOwn = nullptr;
+    }
 
     if (m_sim->GetOptions().acceptConnections) {
         m_server = new QTcpServer(this);
@@ -46,6 +56,8 @@ void CNetworkControllerSimWorker::Close()
     DropConnections();
     delete m_server;
     m_server = nullptr;
+    delete m_udpOwn;
+    m_udpOwn = nullptr;
     delete m_udp;
     m_udp = nullptr;
 }
@@ -68,11 +80,12 @@ void CNetworkControllerSimWorker::SendToClients(const QByteArray& data)
         (*it)->write(data);
 }
 
-void CNetworkControllerSimWorker::OnDatagrams()
+void CNetworkControllerSimWorker::OnDatagrams(QUdpSocket* socket)
 {
     const CNetworkControllerSim::Options& options = m_sim->GetOptions();
-    while (m_udp->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_udp->receiveDatagram();
+    QUdpSocket* replySocket = m_udpOwn ? m_udpOwn : m_udp;
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
         m_sim->m_datagrams.Append(datagram.data());
         if (datagram.data() != kDiscoveryRequest)
             continue;
@@ -81,14 +94,8 @@ void CNetworkControllerSimWorker::OnDatagrams()
             continue;
         const QByteArray answer =
             options.discoveryAnswer.isEmpty() ? DiscoveryAnswer(m_sim->Identity()) : options.discoveryAnswer;
-        for (int i = 0; i < options.answersPerRequest; ++i) {
-            // Answer from the device's own address where it is local; an
-            // address outside the test network answers from the default one.
-            QNetworkDatagram reply(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
-            reply.setSender(m_sim->Identity().address, kDiscoveryPort);
-            if (m_udp->writeDatagram(reply) < 0)
-                m_udp->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
-        }
+        for (int i = 0; i < options.answersPerRequest; ++i)
+            replySocket->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
     }
 }
 

@@ -28,13 +28,14 @@ public slots:
     void SendToClients(const QByteArray& data);
 
 private:
-    void OnDatagrams();
+    void OnDatagrams(QUdpSocket* socket);
     void OnNewConnection();
     void OnClientData(QTcpSocket* client);
     void OnClientGone(QTcpSocket* client);
 
     CNetworkControllerSim* m_sim;
-    QUdpSocket* m_udp = nullptr;
+    QUdpSocket* m_udp = nullptr;     // any address: hears every broadcast
+    QUdpSocket* m_udpOwn = nullptr;  // the device's address: its unicasts, and where it answers from
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of a line not yet ended by CR
 };
