@@ -28,6 +28,8 @@ QByteArray CSerialNetworkDeviceSim::AnswerLine(const QByteArray& line)
 {
     if (line == "*")
         return m_identity.classToken == QLatin1String("HVLUX") ? "H#1\r" : "*#1\r";
+    if (line.startsWith("&Brivona#I#"))
+        return "&#1\r" + line.mid(1) + "\rBrivona!\r";
     if (line != "RV")
         return QByteArray();
     std::lock_guard<std::mutex> locker(m_lock);

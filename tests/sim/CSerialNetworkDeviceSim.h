@@ -11,8 +11,9 @@ namespace lulib::sim {
 
 // An Ethernet or high-power controller seen on its serial command line: it
 // answers the probe "*" with "*#1" (Ethernet) or "H#1" (high-power), the
-// request "RV" with its identification lines and "V!", and closes command
-// mode with "-" for "-".
+// request "RV" with its identification lines and "V!", closes command mode
+// with "-" for "-", and confirms a set-address line ("&Brivona#I#...") by
+// echoing it between "&#1" and "Brivona!".
 class CSerialNetworkDeviceSim : public CSerialCommandDeviceSim
 {
 public:
