@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+namespace lulib {
+class CLuControllerBase;
+}
+
+namespace lulib::fuzz {
+
+// A controller of one of the five models (kind taken modulo 5: LU1, LU6,
+// ENLUX, ENLU4, HVLUX) without API object or connection, set up the way
+// discovery sets it up; ENLUX and HVLUX take the given I/O counts, as their
+// identification lines (at most 255 each) tell them.
+std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs, int voltageOutputs,
+                                                    int triggerInputs);
+
+} // namespace lulib::fuzz
