@@ -7,14 +7,6 @@
 namespace lulib {
 namespace NetworkProtocol {
 
-const QByteArray OPEN_HANDSHAKE("+\r");
-const QByteArray CLOSE_HANDSHAKE("-\r");
-const QByteArray READ_ALL("RA\r");
-const QByteArray READ_PARAMS("RP\r");
-const QByteArray READ_STATUS("RT\r");
-const QByteArray READ_LIGHTHEAD("RL\r");
-const QByteArray READ_TRIGGER_ACTIVE("RN\r");
-
 namespace {
 
 const char SEPARATOR = '#';
@@ -310,11 +302,11 @@ QByteArray SignedNumber(qint64 value)
 QByteArray ReadRequest(quint32 transaction)
 {
     switch (transaction) {
-    case TRANSACTION_READ_ALL: return READ_ALL;
-    case TRANSACTION_READ_PARAMS: return READ_PARAMS;
-    case TRANSACTION_READ_STATUS: return READ_STATUS;
-    case TRANSACTION_READ_LIGHTHEAD: return READ_LIGHTHEAD;
-    case TRANSACTION_READ_TRIGGER_ACTIVE: return READ_TRIGGER_ACTIVE;
+    case TRANSACTION_READ_ALL: return QByteArray(READ_ALL);
+    case TRANSACTION_READ_PARAMS: return QByteArray(READ_PARAMS);
+    case TRANSACTION_READ_STATUS: return QByteArray(READ_STATUS);
+    case TRANSACTION_READ_LIGHTHEAD: return QByteArray(READ_LIGHTHEAD);
+    case TRANSACTION_READ_TRIGGER_ACTIVE: return QByteArray(READ_TRIGGER_ACTIVE);
     default: return QByteArray();
     }
 }

@@ -40,14 +40,15 @@ enum class NetworkReplyKind
 // reply naming its group and item ("!" as item ends the group).
 namespace NetworkProtocol {
 
-// Requests of the handshakes and the reads, each with its CR.
-extern const QByteArray OPEN_HANDSHAKE;
-extern const QByteArray CLOSE_HANDSHAKE;
-extern const QByteArray READ_ALL;
-extern const QByteArray READ_PARAMS;
-extern const QByteArray READ_STATUS;
-extern const QByteArray READ_LIGHTHEAD;
-extern const QByteArray READ_TRIGGER_ACTIVE;
+// Requests of the handshakes and the reads, each with its CR (constants,
+// so that objects of other files may be built from them at start-up).
+inline constexpr char OPEN_HANDSHAKE[] = "+\r";
+inline constexpr char CLOSE_HANDSHAKE[] = "-\r";
+inline constexpr char READ_ALL[] = "RA\r";
+inline constexpr char READ_PARAMS[] = "RP\r";
+inline constexpr char READ_STATUS[] = "RT\r";
+inline constexpr char READ_LIGHTHEAD[] = "RL\r";
+inline constexpr char READ_TRIGGER_ACTIVE[] = "RN\r";
 
 // The read request of a read transaction type; empty for other types.
 QByteArray ReadRequest(quint32 transaction);
