@@ -4,6 +4,8 @@
 #include "LuAssert.h"
 #include "interfaces/ILuController.h"
 
+#include <QFile>
+
 namespace lulib {
 
 CParamsXMLReader::CParamsXMLReader(ILuController* controller)
@@ -35,6 +37,15 @@ bool CParamsXMLReader::Read(QIODevice* device)
         return false;
     Apply();
     return true;
+}
+
+bool CParamsXMLReader::LoadFromFile(ILuController* controller, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    CParamsXMLReader reader(controller);
+    return reader.Read(&file);
 }
 
 void CParamsXMLReader::ReadRoot()

@@ -21,6 +21,9 @@ public:
     // True when the document had no error and its root was accepted.
     bool Read(QIODevice* device);
 
+    // Opens the file and reads it; false when it cannot be opened or read.
+    static bool LoadFromFile(ILuController* controller, const QString& fileName);
+
 private:
     struct TriggerInputEntry
     {

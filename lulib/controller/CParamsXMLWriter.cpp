@@ -4,6 +4,8 @@
 #include "LuAssert.h"
 #include "interfaces/ILuController.h"
 
+#include <QSaveFile>
+
 namespace lulib {
 
 CParamsXMLWriter::CParamsXMLWriter(ILuController* controller)
@@ -28,6 +30,19 @@ bool CParamsXMLWriter::Write(QIODevice* device)
     writeEndElement();
     writeEndDocument();
     return !hasError();
+}
+
+bool CParamsXMLWriter::SaveToFile(ILuController* controller, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    CParamsXMLWriter writer(controller);
+    if (!writer.Write(&file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void CParamsXMLWriter::WriteTiming()

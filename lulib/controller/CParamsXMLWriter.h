@@ -19,6 +19,10 @@ public:
     // True when the whole document reached the device.
     bool Write(QIODevice* device);
 
+    // Writes the file in one piece: an existing file is replaced only when
+    // the new document was written completely. False on any error.
+    static bool SaveToFile(ILuController* controller, const QString& fileName);
+
 private:
     void WriteTiming();
     void WritePhysOutput();
