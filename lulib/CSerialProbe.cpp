@@ -33,10 +33,11 @@ const int IDENTIFICATION_ROUNDS = 3;
 const int IDENTIFICATION_POLLS = 50;
 const double POLL_PAUSE = 0.02;
 
-const QString KIND_SERIAL_FAMILY = QStringLiteral("LUx");
-const QString KIND_ETHERNET = QStringLiteral("ENLUx");
-const QString KIND_HIGH_POWER = QStringLiteral("HVLUx");
-const QString LINE_TERMINATORS = QStringLiteral("\r\n");
+// Plain literals: constant-initialised, so usable whatever runs first at load.
+constexpr QLatin1String KIND_SERIAL_FAMILY("LUx");
+constexpr QLatin1String KIND_ETHERNET("ENLUx");
+constexpr QLatin1String KIND_HIGH_POWER("HVLUx");
+constexpr QLatin1String LINE_TERMINATORS("\r\n");
 
 bool IsNetworkFamilyKind(const QString& kind)
 {
