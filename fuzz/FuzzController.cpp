@@ -1,4 +1,5 @@
 #include "FuzzController.h"
+#include "FuzzInput.h"
 
 #include "families/network/CLuControllerENLU4.h"
 #include "families/network/CLuControllerENLUX.h"
@@ -26,6 +27,32 @@ std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs
     }
     controller->InitParams();
     return controller;
+}
+
+namespace {
+
+void CheckInRange(const IRangeValue* range)
+{
+    LULIB_FUZZ_CHECK(range != nullptr);
+    auto* value = const_cast<IRangeValue*>(range);
+    LULIB_FUZZ_CHECK(value->GetMin() <= value->GetValue() && value->GetValue() <= value->GetMax());
+}
+
+} // namespace
+
+void CheckModelValues(CLuControllerBase& controller)
+{
+    ILuTiming* timing = controller.GetTiming();
+    for (int i = 0; i < timing->GetTriggerInputCount(); ++i) {
+        CheckInRange(timing->GetTriggerDelayTime(i));
+        CheckInRange(timing->GetTriggerOnTime(i));
+        CheckInRange(timing->GetTriggerOffTime(i));
+    }
+    ILuPhysOutput* outputs = controller.GetPhysOutput();
+    for (int i = 0; i < outputs->GetCurrentOutputsCount(); ++i)
+        CheckInRange(outputs->GetCurrentOutputParams(i));
+    for (int i = 0; i < outputs->GetVoltageOutputsCount(); ++i)
+        CheckInRange(outputs->GetVoltageOutputParams(i));
 }
 
 } // namespace lulib::fuzz

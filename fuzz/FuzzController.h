@@ -15,4 +15,9 @@ namespace lulib::fuzz {
 std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs, int voltageOutputs,
                                                     int triggerInputs);
 
+// Every trigger time, current and voltage of the controller is a number
+// inside its range: what came from outside never leaves a value the device
+// cannot take.
+void CheckModelValues(CLuControllerBase& controller);
+
 } // namespace lulib::fuzz

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,21 +37,6 @@ private:
     size_t m_size;
     size_t m_at = 0;
 };
-
-// The rest split after every CR, each line keeping its CR, as a controller's
-// replies arrive one by one.
-inline QList<QByteArray> SplitLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\r', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        lines.append(bytes.mid(start, end - start));
-        start = end;
-    }
-    return lines;
-}
 
 // A broken expectation of a fuzz target: end with a report the fuzzer sees.
 [[noreturn]] void Fail(const char* what);

@@ -4,6 +4,7 @@
 // identification, and the controller it names is set up from it as the
 // search sets it up: counts, limits and versions. (The search's own answer
 // handling is private to it; this follows its steps.)
+#include "FuzzController.h"
 #include "FuzzInput.h"
 
 #include "CLuLibAPI.h"
@@ -71,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     controller->GetDescriptionFileName();
     controller->ResetParamsToDefault();
     controller->CheckParams();
+    fuzz::CheckModelValues(*controller);
     return 0;
 }

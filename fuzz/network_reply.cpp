@@ -1,9 +1,11 @@
-// Reply lines of an Ethernet or high-power controller, one after another as
-// a read and a write take them from the TCP stream (each ends at its CR),
-// "XL#" fault and limit messages among them. A lighthead image that a read
-// completes becomes a lighthead; the record read is formatted back into the
-// writes of a send. Setting bytes: current outputs, voltage outputs, trigger
-// inputs, and whether the family's analog lighthead ID counts.
+// Reply lines of an Ethernet or high-power controller, read one after
+// another as a read and a write take them from the TCP stream (each ends at
+// its CR), "XL#" fault and limit messages among them. A lighthead image that
+// a read completes becomes a lighthead; the record read is formatted back
+// into the writes of a send. Setting bytes: current outputs, voltage outputs,
+// trigger inputs, whether the family's analog lighthead ID counts, and the
+// size of the chunks in which the bytes arrive (0: all at once).
+#include "FuzzConnection.h"
 #include "FuzzInput.h"
 #include "FuzzLighthead.h"
 
@@ -20,11 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int triggerInputs = input.TakeByte();
     NetworkLineUnits units;
     units.analogIdValid = (input.TakeByte() & 1) != 0;
+    const int chunkSize = input.TakeByte();
+    fuzz::CFuzzConnection connection(input.Rest(), chunkSize);
 
     NetworkParamsData record;
     record.Resize(triggerInputs, currentOutputs, voltageOutputs);
     record.Reset();
-    for (const QByteArray& line : fuzz::SplitLines(input.Rest())) {
+    for (const QString& text : fuzz::ReadLines(connection, QStringLiteral("\r"))) {
+        const QByteArray line = text.toLatin1();
         NetworkDeviceMessage message;
         const NetworkReplyKind kind = NetworkProtocol::ParseReadReply(line, record, units, &message);
         if (kind == NetworkReplyKind::DeviceMessage)

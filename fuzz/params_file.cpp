@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!reader.Read(&file))
         return 0;
 
+    fuzz::CheckModelValues(*controller);
     controller->CheckParams();
+    fuzz::CheckModelValues(*controller);
     if (auto* serial = dynamic_cast<CLuControllerLUxBase*>(controller.get())) {
         SerialParamsData params;
         serial->GetParams(params);

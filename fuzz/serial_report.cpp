@@ -4,6 +4,7 @@
 // commands of a send. Setting bytes: the model, and the size of the chunks
 // in which the bytes arrive (0: all at once).
 #include "FuzzConnection.h"
+#include "FuzzController.h"
 #include "FuzzInput.h"
 
 #include "families/serial/CLuControllerLU1.h"
@@ -36,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     LULIB_FUZZ_CHECK(params.currentCodes.size() == outputs);
     controller->ApplyParams(params);
+    fuzz::CheckModelValues(*controller);
     controller->CheckParams();
+    fuzz::CheckModelValues(*controller);
     SerialParamsData sent;
     controller->GetParams(sent);
     CSerialProtocol::WriteCommands(sent);
