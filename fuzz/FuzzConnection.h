@@ -4,13 +4,15 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace lulib::fuzz {
 
 // A byte stream whose input is the fuzzer's data, handed out in chunks: one
 // chunk arrives at the start and one more at each wait for input, as bytes
-// trickle in on a real line. What is written is counted and dropped.
+// trickle in on a real line. What is written is counted and dropped, unless
+// the stream plays a device (AddAnswer, HoldUntilRequest).
 class CFuzzConnection : public IConnection
 {
 public:
@@ -20,6 +22,19 @@ public:
         for (qsizetype at = 0; at < data.size(); at += step)
             m_pending.append(data.mid(at, step));
         Deliver();
+    }
+
+    // A write of exactly 'request' gets 'answer' at once, as a device
+    // answers its handshakes.
+    void AddAnswer(const QByteArray& request, const QByteArray& answer) { m_answers.append({request, answer}); }
+    // The data is the reply to a request: nothing of it arrives before the
+    // first write that has no answer of its own.
+    void HoldUntilRequest()
+    {
+        m_held = true;
+        if (!m_input.isEmpty())
+            m_pending.prepend(m_input);
+        m_input.clear();
     }
 
     bool Open(double) override { m_open = true; return true; }
@@ -43,23 +58,37 @@ public:
     qint64 Write(const QByteArray data) override
     {
         m_written += data.size();
+        for (const QPair<QByteArray, QByteArray>& answer : m_answers) {
+            if (data == answer.first) {
+                m_input += answer.second;
+                return data.size();
+            }
+        }
+        if (m_held) {
+            m_held = false;
+            Deliver();
+        }
         return data.size();
     }
     bool Flush() override { return true; }
 
     // Nothing is left to arrive and nothing is queued.
     bool Exhausted() const { return m_pending.isEmpty() && m_input.isEmpty(); }
+    // The data is still held back, waiting for its request.
+    bool Held() const { return m_held; }
     qsizetype PendingChunks() const { return m_pending.size(); }
 
 private:
     void Deliver()
     {
-        if (!m_pending.isEmpty())
+        if (!m_held && !m_pending.isEmpty())
             m_input += m_pending.takeFirst();
     }
     qsizetype Clamp(qint64 size) const { return qsizetype(qBound<qint64>(0, size, m_input.size())); }
 
+    QList<QPair<QByteArray, QByteArray>> m_answers;
     QList<QByteArray> m_pending;
+    bool m_held = false;
     QByteArray m_input;
     qint64 m_written = 0;
     bool m_open = true;

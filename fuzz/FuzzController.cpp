@@ -1,6 +1,8 @@
 #include "FuzzController.h"
 #include "FuzzInput.h"
 
+#include "CLuLibAPI.h"
+
 #include "families/network/CLuControllerENLU4.h"
 #include "families/network/CLuControllerENLUX.h"
 #include "families/network/CLuControllerHVLUX.h"
@@ -9,22 +11,30 @@
 
 namespace lulib::fuzz {
 
+CLuLibAPI& IdleApi()
+{
+    static CLuLibAPI* api = new CLuLibAPI();
+    return *api;
+}
+
 std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs, int voltageOutputs,
-                                                    int triggerInputs)
+                                                    int triggerInputs, IConnection* connection)
 {
     std::unique_ptr<CLuControllerBase> controller;
     switch (kind % 5) {
-    case 0: controller.reset(new CLuControllerLU1(nullptr, nullptr)); break;
-    case 1: controller.reset(new CLuControllerLU6(nullptr, nullptr)); break;
-    case 2: controller.reset(new CLuControllerENLUX(nullptr, nullptr)); break;
-    case 3: controller.reset(new CLuControllerENLU4(nullptr, nullptr)); break;
-    default: controller.reset(new CLuControllerHVLUX(nullptr, nullptr)); break;
+    case 0: controller.reset(new CLuControllerLU1(&IdleApi(), connection)); break;
+    case 1: controller.reset(new CLuControllerLU6(&IdleApi(), connection)); break;
+    case 2: controller.reset(new CLuControllerENLUX(&IdleApi(), connection)); break;
+    case 3: controller.reset(new CLuControllerENLU4(&IdleApi(), connection)); break;
+    default: controller.reset(new CLuControllerHVLUX(&IdleApi(), connection)); break;
     }
     if (kind % 5 == 2 || kind % 5 == 4) {
         controller->SetControllerModel(kind % 5 == 2 ? QStringLiteral("ENLU1") : QStringLiteral("HVLU1"));
         controller->SetIOCounts(currentOutputs, voltageOutputs, triggerInputs);
         controller->SetDeviceLimits(1.0, 10.0, 12.0, 48.0);
     }
+    // Recent firmware: every transaction type of the model is offered.
+    controller->SetVersions(QStringLiteral("1.31"), QStringLiteral("1.0"));
     controller->InitParams();
     return controller;
 }

@@ -4,16 +4,22 @@
 
 namespace lulib {
 class CLuControllerBase;
+class CLuLibAPI;
+class IConnection;
 }
 
 namespace lulib::fuzz {
 
+// An API object whose worker never starts: controllers report their events
+// to it and it converts addresses, nothing more.
+CLuLibAPI& IdleApi();
+
 // A controller of one of the five models (kind taken modulo 5: LU1, LU6,
-// ENLUX, ENLU4, HVLUX) without API object or connection, set up the way
-// discovery sets it up; ENLUX and HVLUX take the given I/O counts, as their
-// identification lines (at most 255 each) tell them.
+// ENLUX, ENLU4, HVLUX) on the idle API object, set up the way discovery sets it
+// up; ENLUX and HVLUX take the given I/O counts, as their identification
+// lines (at most 255 each) tell them. The controller owns the connection.
 std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs, int voltageOutputs,
-                                                    int triggerInputs);
+                                                    int triggerInputs, IConnection* connection = nullptr);
 
 // Every trigger time, current and voltage of the controller is a number
 // inside its range: what came from outside never leaves a value the device

@@ -17,17 +17,6 @@
 
 #include <memory>
 
-namespace {
-
-// The API object only converts addresses here; its worker never starts.
-lulib::CLuLibAPI& Api()
-{
-    static lulib::CLuLibAPI* api = new lulib::CLuLibAPI();
-    return *api;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace lulib;
@@ -43,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LULIB_FUZZ_CHECK(id.currentOutputs >= 0 && id.currentOutputs <= 255 && id.voltageOutputs >= 0
                      && id.voltageOutputs <= 255 && id.triggerInputs >= 0 && id.triggerInputs <= 255);
 
-    CLuLibAPI& api = Api();
+    CLuLibAPI& api = fuzz::IdleApi();
     std::unique_ptr<CLuControllerBase> controller;
     if (id.classToken == QLatin1String("ENLUX"))
         controller.reset(new CLuControllerENLUX(&api, nullptr));
