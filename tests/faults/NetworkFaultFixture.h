@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CFaultyNetworkSim.h"
+
+#include <LuLibSDK.h>
+
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lulib::faults {
+
+// One callback event as the host received it.
+struct HostEvent
+{
+    ILuController* controller = nullptr;
+    int event = 0;
+    QString text;
+};
+
+// The library through its C API, with a recording callback and misbehaving
+// network controllers, inside the private network namespace (a case refuses
+// to run anywhere else). Every blocking call a case makes is timed: none may
+// take longer than the operation timeout allows.
+class NetworkFaultFixture : public ::testing::Test
+{
+protected:
+    // Operation timeout of the cases: short, so that faults end quickly.
+    static constexpr double kTimeout = 0.6;
+    // What a blocking call may take beyond its budget (slow sanitizer builds).
+    static constexpr int kSlackMs = 1500;
+
+    void SetUp() override;
+    void TearDown() override;
+    // Unregisters the callback and ends the library (TearDown does it too).
+    void ExitLibrary();
+
+    CFaultyNetworkSim& AddDevice(int index, const QString& classToken = QStringLiteral("ENLUX"),
+                                 const sim::CNetworkControllerSim::Options& options = {});
+    // Searches the network; the controller of the device, null when not found.
+    ILuController* Find(const CFaultyNetworkSim& device);
+    // The controller of the device in the list as it is, without a search.
+    ILuController* Known(const CFaultyNetworkSim& device) const;
+    // Find, then Connect; returns once the device holds the connection.
+    ILuController* FindAndConnect(const CFaultyNetworkSim& device);
+    std::vector<ILuController*> Controllers() const;
+
+    // Runs a blocking call and checks that it kept to its time.
+    template <class Call> auto Timed(Call call, int limitMs = int(kTimeout * 1000) + kSlackMs)
+    {
+        const qint64 start = NowMs();
+        auto result = call();
+        EXPECT_LE(NowMs() - start, limitMs) << "a blocking call overran its budget";
+        return result;
+    }
+    // Begin and Wait of one transaction, each timed.
+    bool RunTransaction(ILuController* controller, unsigned int transaction);
+    // The controller works again: connected (reconnected when needed) and a
+    // read-all completes.
+    void ExpectUsable(ILuController* controller, CFaultyNetworkSim& device);
+
+    static QList<HostEvent> Events();
+    static bool WaitForEvent(const std::function<bool(const HostEvent&)>& match, int timeoutMs);
+    static qint64 NowMs();
+
+    ILuLibAPI* m_api = nullptr;
+    std::vector<std::unique_ptr<CFaultyNetworkSim>> m_devices;
+};
+
+} // namespace lulib::faults
