@@ -1,32 +1,37 @@
 #include "CControllerDiscovery.h"
 
+#include "CSerialProbe.h"
+
 // The serial branches of the search: candidate ports (opened at 9600 8N1),
 // the probe "*\r", the drain after the probe phase and the identification
-// ("T\r" / "RV\r"). Until the serial search is built no port is a candidate,
-// so the phases see no serial record and send nothing on a serial line.
+// ("T\r" / "RV\r"), each a step of the serial probe on the search's records.
 
 namespace lulib {
 
 void CControllerDiscovery::OpenSerialCandidates()
 {
+    CSerialProbe(m_api, m_models).OpenCandidates(m_records);
 }
 
 bool CControllerDiscovery::WriteSerialProbes()
 {
     // True when a probe was written to at least one candidate.
-    return false;
+    return CSerialProbe(m_api, m_models).WriteProbes(m_records);
 }
 
 void CControllerDiscovery::ReadSerialProbeAnswers()
 {
+    CSerialProbe(m_api, m_models).ReadProbeAnswers(m_records);
 }
 
 void CControllerDiscovery::DrainSerialCandidates()
 {
+    CSerialProbe(m_api, m_models).DrainCandidates(m_records);
 }
 
 void CControllerDiscovery::IdentifySerialCandidates()
 {
+    CSerialProbe(m_api, m_models).IdentifyCandidates(m_records);
 }
 
 } // namespace lulib

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -22,6 +24,11 @@ struct CurrentVector
     bool highRange;
     double readBack;
 };
+
+void PrintTo(const CurrentVector& c, std::ostream* os)
+{
+    *os << c.model << " " << c.amperes << " A";
+}
 
 class SerialCurrentVectors : public ::testing::TestWithParam<CurrentVector> {};
 
