@@ -123,6 +123,18 @@ TEST_F(SerialDiscoveryTest, TimingEnvelopes)
     }
 }
 
+TEST_F(SerialDiscoveryTest, ProbeAnswerWithBothMarksIsTheSerialFamily)
+{
+    CSerialLuxDeviceSim& device = AddLux("LU6");
+    CSerialLuxDeviceSim::Behaviour behaviour;
+    behaviour.probeAnswer = "*#1 P#1";
+    device.SetBehaviour(behaviour);
+    ILuController* ctrl = FindOne("LU6,ENLUX");
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(Text(lulib_ILuController_GetControllerModel(ctrl)), "LU6");
+    EXPECT_EQ(device.ReceivedBytes(), QByteArray("*\rT\rPC\r"));
+}
+
 TEST_F(SerialDiscoveryTest, NetworkControllerOnASerialLine)
 {
     NetworkDeviceIdentity identity = sim::MakeNetworkDevice(1, QStringLiteral("ENLUX"));
