@@ -3,7 +3,6 @@
 #include "PrivateNetwork.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
@@ -144,14 +143,6 @@ bool NetworkFaultFixture::WaitForEvent(const std::function<bool(const HostEvent&
             return false;
         QThread::msleep(5);
     }
-}
-
-qint64 NetworkFaultFixture::NowMs()
-{
-    static QElapsedTimer clock;
-    static const bool started = (clock.start(), true);
-    (void)started;
-    return clock.elapsed();
 }
 
 } // namespace lulib::faults

@@ -5,6 +5,8 @@
 #include <LuLibSDK.h>
 
 #include <QList>
+#include "FaultTiming.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -53,10 +55,7 @@ protected:
     // Runs a blocking call and checks that it kept to its time.
     template <class Call> auto Timed(Call call, int limitMs = int(kTimeout * 1000) + kSlackMs)
     {
-        const qint64 start = NowMs();
-        auto result = call();
-        EXPECT_LE(NowMs() - start, limitMs) << "a blocking call overran its budget";
-        return result;
+        return TimedCall(call, limitMs);
     }
     // Begin and Wait of one transaction, each timed.
     bool RunTransaction(ILuController* controller, unsigned int transaction);
@@ -66,7 +65,6 @@ protected:
 
     static QList<HostEvent> Events();
     static bool WaitForEvent(const std::function<bool(const HostEvent&)>& match, int timeoutMs);
-    static qint64 NowMs();
 
     ILuLibAPI* m_api = nullptr;
     std::vector<std::unique_ptr<CFaultyNetworkSim>> m_devices;
