@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 
+#include <QFile>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <termios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,6 +38,11 @@ bool SendAll(int fd, const QByteArray& data)
     return ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL) == data.size();
 }
 
+bool WriteAll(int fd, const QByteArray& data)
+{
+    return ::write(fd, data.constData(), size_t(data.size())) == data.size();
+}
+
 // Reads until the input ends with the expected text.
 bool ReceiveUntil(int fd, const QByteArray& expectedEnd, double deadlineMs)
 {
@@ -44,7 +53,7 @@ bool ReceiveUntil(int fd, const QByteArray& expectedEnd, double deadlineMs)
         pollfd slot {fd, POLLIN, 0};
         if (left <= 0 || ::poll(&slot, 1, left) <= 0)
             return false;
-        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+        const ssize_t got = ::read(fd, buffer, sizeof(buffer));
         if (got <= 0)
             return false;
         input.append(buffer, int(got));
@@ -72,6 +81,43 @@ double BareReadAllMs(const QHostAddress& address, quint16 port, int timeoutMs)
                       && SendAll(fd.Get(), "RA\r") && ReceiveUntil(fd.Get(), "A!\r", deadline)
                       && SendAll(fd.Get(), "-\r") && ReceiveUntil(fd.Get(), "-\r", deadline);
     return done ? NowMs() - start : -1.0;
+}
+
+} // namespace lulib::bench
+
+namespace lulib::bench {
+
+namespace {
+const double kLinePauseMs = 20.0;   // the read's own pause before "GA"
+}
+
+SerialExchangeMs BareSerialReadAll(const QString& portName, const QByteArray& reportEnd, int timeoutMs)
+{
+    SerialExchangeMs times;
+    CScopedFd fd(::open(QFile::encodeName(portName).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    termios line {};
+    if (fd.Get() < 0 || ::tcgetattr(fd.Get(), &line) != 0)
+        return times;
+    ::cfmakeraw(&line);
+    ::cfsetspeed(&line, B9600);
+    if (::tcsetattr(fd.Get(), TCSANOW, &line) != 0 || ::tcflush(fd.Get(), TCIOFLUSH) != 0)
+        return times;
+
+    const double deadline = NowMs() + timeoutMs;
+    double start = NowMs();
+    if (!WriteAll(fd.Get(), "*") || !ReceiveUntil(fd.Get(), "P#1\r", deadline))
+        return times;
+    times.probe = NowMs() - start;
+    ::usleep(useconds_t(kLinePauseMs * 1000.0));
+    start = NowMs();
+    if (!WriteAll(fd.Get(), "GA\r") || !ReceiveUntil(fd.Get(), reportEnd, deadline))
+        return times;
+    times.report = NowMs() - start;
+    start = NowMs();
+    if (!WriteAll(fd.Get(), "PC\r") || !ReceiveUntil(fd.Get(), "P#0\r", deadline))
+        return times;
+    times.close = NowMs() - start;
+    return times;
 }
 
 } // namespace lulib::bench

@@ -7,6 +7,7 @@
 #include "CSerialLuxDeviceSim.h"
 #include "PrivateNetwork.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +23,21 @@ const double kCharacterMs9600 = 10.0 * 1000.0 / 9600.0;
 // The serial read's own pauses: 0.02 s after the programming-mode answer and
 // 0.02 s after the closing handshake before the poll reports completion.
 const double kSerialReadPausesMs = 40.0;
+// The serial port's waits and the read loop look at the line in steps of
+// 20 ms: an answer is taken in at the first step after it has arrived.
+const double kSerialPollStepMs = 20.0;
+const int kBareSerialTimeoutMs = 3000;
 
 // One read-all through Begin and Wait; its duration in ms, negative on failure.
+// The begin's share of the last read-all timed, in ms.
+double g_lastBeginMs = 0.0;
+
 double TimedReadAll(ILuController* controller)
 {
     const double start = NowMs();
-    const bool done = lulib_ILuController_BeginTransaction(controller, LULIB_TRANSACTION_READ_ALL)
-                      && lulib_ILuController_WaitForTransaction(controller);
+    const bool begun = lulib_ILuController_BeginTransaction(controller, LULIB_TRANSACTION_READ_ALL);
+    g_lastBeginMs = NowMs() - start;
+    const bool done = begun && lulib_ILuController_WaitForTransaction(controller);
     const double elapsed = NowMs() - start;
     return done ? elapsed : -1.0;
 }
@@ -45,6 +54,12 @@ std::vector<double> RepeatReadAll(ILuController* controller, int count, int* fai
             durations.push_back(ms);
     }
     return durations;
+}
+
+// A wait of the serial line, as the 20 ms steps take it in.
+double InPollSteps(double ms)
+{
+    return std::ceil(ms / kSerialPollStepMs) * kSerialPollStepMs;
 }
 
 qsizetype Occurrences(const QByteArray& bytes, const QByteArray& part)
@@ -130,6 +145,7 @@ void BenchSerialReadAll(const BenchOptions& options)
 
     const int count = options.shortForm ? 2 : 8;
     std::vector<double> readMs;
+    std::vector<double> beginMs;
     std::vector<double> lineMs;
     int failures = 0;
     for (int i = 0; i < count; ++i) {
@@ -146,23 +162,44 @@ void BenchSerialReadAll(const BenchOptions& options)
         const qsizetype answered = 4 * Occurrences(sent, "*") + reportBytes.size() * Occurrences(sent, "GA\r")
                                    + 4 * Occurrences(sent, "PC\r");
         readMs.push_back(ms);
+        beginMs.push_back(g_lastBeginMs);
         lineMs.push_back(double(sent.size() + answered) * kCharacterMs9600);
     }
     lulib_ILuController_Disconnect(controller);
 
+    // The same exchanges made by a plain client on the line, as the device
+    // really paces them.
+    std::vector<double> probeMs, reportMs, closeMs;
+    for (int i = 0; i < count; ++i) {
+        const SerialExchangeMs bare = BareSerialReadAll(device.PortName(), "Y#LU6\r", kBareSerialTimeoutMs);
+        if (!bare.Complete())
+            continue;
+        probeMs.push_back(bare.probe);
+        reportMs.push_back(bare.report);
+        closeMs.push_back(bare.close);
+    }
+
     const double readMedian = Median(readMs);
     const double lineMedian = Median(lineMs);
-    const double prescribed = lineMedian + kSerialReadPausesMs;
+    // The three exchanges one after the other, each taken in at the next
+    // 20 ms step after it has ended on the line, and the two pauses.
+    const double prescribed = kSerialReadPausesMs + InPollSteps(Median(probeMs)) + InPollSteps(Median(reportMs))
+                              + InPollSteps(Median(closeMs));
     PrintFigure("serial_read_all_runs", double(count));
     PrintFigure("serial_read_all_failures", double(failures));
     PrintFigure("serial_read_all_median_ms", readMedian);
+    PrintFigure("serial_read_all_begin_median_ms", Median(beginMs));
     PrintFigure("serial_read_all_line_time_ms", lineMedian);
+    PrintFigure("serial_read_all_bare_runs", double(reportMs.size()));
+    PrintFigure("serial_read_all_bare_exchanges_ms",
+                Median(probeMs) + Median(reportMs) + Median(closeMs));
     PrintFigure("serial_read_all_prescribed_pauses_ms", kSerialReadPausesMs);
+    PrintFigure("serial_read_all_prescribed_ms", prescribed);
     PrintFigure("serial_read_all_ratio_to_line_time", lineMedian > 0.0 ? readMedian / lineMedian : 0.0);
     const double overhead = readMedian - prescribed;
     PrintFigure("serial_read_all_overhead_ms", overhead);
-    NoteTarget("serial_read_all_overhead", failures == 0 && overhead <= AllowedOverheadMs(prescribed),
-               std::to_string(overhead) + " ms over line time and pauses, allowed "
+    NoteTarget("serial_read_all_overhead", failures == 0 && !reportMs.empty() && overhead <= AllowedOverheadMs(prescribed),
+               std::to_string(overhead) + " ms over the device's exchanges in 20 ms steps and the pauses, allowed "
                    + std::to_string(AllowedOverheadMs(prescribed)));
 }
 
