@@ -101,7 +101,11 @@ bool CLuLibAPI::SendAndWaitForText(int retries, double timeout, IConnection* con
     const QByteArray requestBytes = request.toLatin1();
     const QByteArray expectedBytes = expected.toLatin1();
     return RepeatRequest(retries, timeout, [&] { connection->Write(requestBytes); }, [&] {
-        connection->WaitForReadyRead(POLL_STEP);
+        // A connection that has gone returns from its wait at once; the poll
+        // keeps its step all the same rather than spin until the attempts
+        // are over.
+        if (!connection->WaitForReadyRead(POLL_STEP) && !connection->IsOpen())
+            Sleep(POLL_STEP);
         // Nothing is consumed: earlier answers stay in the input and are searched again.
         return connection->Peek(PEEK_SIZE).contains(expectedBytes);
     });
