@@ -11,6 +11,8 @@ namespace lulib::faults {
 
 namespace {
 
+const int kUsableAttempts = 3;
+
 QMutex g_eventLock;
 QList<HostEvent> g_events;
 
@@ -121,7 +123,12 @@ void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetwork
     if (!Timed([&] { return lulib_ILuController_IsConnected(controller); })) {
         EXPECT_TRUE(Timed([&] { return lulib_ILuController_Connect(controller); }));
     }
-    EXPECT_TRUE(RunTransaction(controller, LULIB_TRANSACTION_READ_ALL));
+    // A device still busy with an earlier answer (late, or megabytes) may
+    // take one more attempt.
+    bool read = false;
+    for (int attempt = 0; attempt < kUsableAttempts && !read; ++attempt)
+        read = RunTransaction(controller, LULIB_TRANSACTION_READ_ALL);
+    EXPECT_TRUE(read);
     EXPECT_EQ(lulib_ILuController_GetTransaction(controller), LULIB_TRANSACTION_NONE);
 }
 

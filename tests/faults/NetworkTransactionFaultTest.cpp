@@ -1,0 +1,143 @@
+// A network controller whose device misbehaves at each step of each
+// transaction kind: at the opening handshake, at the request, in the middle
+// of the reply, at the closing handshake. Each case ends as the protocol
+// says (begin refused, the wait failed or timed out, or, for a closing
+// handshake that fails, the read still applied), within its budget, with
+// nothing of a failed read in the model and the controller usable again.
+#include "NetworkFaultFixture.h"
+
+namespace lulib::faults {
+
+namespace {
+
+struct TransactionFaultCase
+{
+    const char* name;
+    unsigned int transaction;
+    const char* request;   // a request line without CR; ending in '#': every line it begins
+    DeviceFault fault;
+    bool begins;           // BeginTransaction succeeds
+    bool completes;        // WaitForTransaction succeeds
+};
+
+const unsigned int READ_ALL = LULIB_TRANSACTION_READ_ALL;
+const unsigned int WRITE = LULIB_TRANSACTION_WRITE_PARAMS;
+const unsigned int RAW = LULIB_TRANSACTION_RAW;
+const unsigned int WRITE_ACTIVE = LULIB_TRANSACTION_WRITE_TRIGGER_ACTIVE;
+// A temperature the device reports only once the case has begun.
+const float kNewTemperature = 55.25f;
+
+// One connected controller whose transactions the library frames with the
+// handshakes of the line protocol.
+class NetworkProtocolFaultTest : public NetworkFaultFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFaultFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_device = &AddDevice(0);
+        m_controller = FindAndConnect(*m_device);
+        ASSERT_NE(m_controller, nullptr);
+        // One read-all that works, so that the model holds the device's values.
+        ASSERT_TRUE(RunTransaction(m_controller, READ_ALL));
+        if (!m_device->ReceivedLines().Entries().contains("+"))
+            GTEST_SKIP() << "the library frames no transaction with handshakes yet";
+    }
+
+    CFaultyNetworkSim* m_device = nullptr;
+    ILuController* m_controller = nullptr;
+};
+
+class NetworkTransactionFaultTest : public NetworkProtocolFaultTest,
+                                    public ::testing::WithParamInterface<TransactionFaultCase>
+{
+protected:
+    QByteArray m_rawReply = QByteArray(256, '\0');
+};
+
+TEST_P(NetworkTransactionFaultTest, EndsAsTheProtocolSaysAndRecovers)
+{
+    const TransactionFaultCase& c = GetParam();
+    if (!(lulib_ILuController_GetAvailableTransactionTypes(m_controller) & c.transaction))
+        GTEST_SKIP() << "the controller does not offer this transaction";
+    sim::NetworkDeviceState state = m_device->State();
+    state.temperature = kNewTemperature;
+    m_device->SetState(state);
+    const double temperatureBefore = lulib_ILuController_GetTemperature(m_controller);
+    ASSERT_NE(temperatureBefore, double(kNewTemperature));
+
+    const QByteArray rawRequest = QByteArray(CFaultyNetworkSim::RawRequest) + '\r';
+    if (c.transaction == RAW)
+        lulib_ILuController_SetBuffersForRawSend(m_controller, rawRequest.constData(), unsigned(rawRequest.size()),
+                                                 m_rawReply.data(), unsigned(m_rawReply.size()), ";", 1);
+    m_device->SetFault(c.request, c.fault);
+    // A handshake that fails may use the whole budget of each of its steps.
+    const int limitMs = 2 * int(kTimeout * 1000) + kSlackMs;
+    EXPECT_EQ(Timed([&] { return lulib_ILuController_BeginTransaction(m_controller, c.transaction); }, limitMs),
+              c.begins);
+    if (c.begins) {
+        EXPECT_EQ(Timed([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, limitMs),
+                  c.completes);
+    }
+    // A read that failed left the model as it was; one that completed
+    // applied what it received.
+    const bool applied = c.begins && c.completes && c.transaction == READ_ALL;
+    EXPECT_EQ(lulib_ILuController_GetTemperature(m_controller), applied ? double(kNewTemperature) : temperatureBefore);
+    ExpectUsable(m_controller, *m_device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NetworkTransactionFaultTest, ::testing::Values(
+    TransactionFaultCase{"OpeningSilent", READ_ALL, "+", DeviceFault::Silent, false, false},
+    TransactionFaultCase{"OpeningDropped", READ_ALL, "+", DeviceFault::Drop, false, false},
+    TransactionFaultCase{"OpeningNoise", READ_ALL, "+", DeviceFault::Garbage, false, false},
+    TransactionFaultCase{"OpeningLate", READ_ALL, "+", DeviceFault::Late, false, false},
+    TransactionFaultCase{"ReadAllSilent", READ_ALL, "RA", DeviceFault::Silent, true, false},
+    TransactionFaultCase{"ReadAllDropped", READ_ALL, "RA", DeviceFault::Drop, true, false},
+    TransactionFaultCase{"ReadAllHalfThenSilent", READ_ALL, "RA", DeviceFault::HalfThenSilent, true, false},
+    TransactionFaultCase{"ReadAllHalfThenDropped", READ_ALL, "RA", DeviceFault::HalfThenDrop, true, false},
+    TransactionFaultCase{"ReadAllNoise", READ_ALL, "RA", DeviceFault::Garbage, true, false},
+    TransactionFaultCase{"ReadAllMegabytes", READ_ALL, "RA", DeviceFault::Megabytes, true, false},
+    TransactionFaultCase{"ReadAllLate", READ_ALL, "RA", DeviceFault::Late, true, false},
+    // The closing handshake failing does not undo a complete read.
+    TransactionFaultCase{"ReadAllClosingSilent", READ_ALL, "-", DeviceFault::Silent, true, true},
+    TransactionFaultCase{"ReadAllClosingDropped", READ_ALL, "-", DeviceFault::Drop, true, true},
+    TransactionFaultCase{"ReadParamsSilent", LULIB_TRANSACTION_READ_PARAMS, "RP", DeviceFault::Silent, true, false},
+    TransactionFaultCase{"ReadStatusHalfThenDropped", LULIB_TRANSACTION_READ_STATUS, "RT", DeviceFault::HalfThenDrop,
+                         true, false},
+    TransactionFaultCase{"ReadLightheadNoise", LULIB_TRANSACTION_READ_LIGHTHEAD, "RL", DeviceFault::Garbage, true,
+                         false},
+    TransactionFaultCase{"ReadTriggerActiveMegabytes", LULIB_TRANSACTION_READ_TRIGGER_ACTIVE, "RN",
+                         DeviceFault::Megabytes, true, false},
+    TransactionFaultCase{"WriteOpeningSilent", WRITE, "+", DeviceFault::Silent, false, false},
+    TransactionFaultCase{"WriteDroppedAtFirstCommand", WRITE, "PE#", DeviceFault::Drop, true, false},
+    TransactionFaultCase{"WriteEndSilent", WRITE, "SP", DeviceFault::Silent, true, false},
+    TransactionFaultCase{"WriteEndDropped", WRITE, "SP", DeviceFault::Drop, true, false},
+    TransactionFaultCase{"WriteEndNoise", WRITE, "SP", DeviceFault::Garbage, true, false},
+    TransactionFaultCase{"WriteClosingSilent", WRITE, "-", DeviceFault::Silent, true, true},
+    TransactionFaultCase{"WriteTriggerActiveSilent", WRITE_ACTIVE, "N#", DeviceFault::Silent, true, false},
+    TransactionFaultCase{"WriteTriggerActiveDropped", WRITE_ACTIVE, "N#", DeviceFault::Drop, true, false},
+    TransactionFaultCase{"RawSilent", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Silent, true, false},
+    TransactionFaultCase{"RawDropped", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Drop, true, false},
+    TransactionFaultCase{"RawMegabytes", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Megabytes, true, false}),
+    [](const ::testing::TestParamInfo<TransactionFaultCase>& info) { return std::string(info.param.name); });
+
+// The software trigger waits for no answer: it succeeds while the connection
+// lasts, fails once the drop is known, and works again after a reconnect.
+TEST_F(NetworkProtocolFaultTest, SoftwareTriggerOnADroppingDevice)
+{
+    ILuController* c = m_controller;
+    m_device->SetFault("XT#", DeviceFault::Drop);
+    EXPECT_TRUE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+    EXPECT_TRUE(m_device->WaitForOpenConnections(0, 3000));
+    ASSERT_TRUE(WaitForEvent([c](const HostEvent& e) { return e.controller == c && e.event == LULIB_EVENT_DISCONNECT; },
+                             3000));
+    EXPECT_FALSE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+    ExpectUsable(c, *m_device);
+    EXPECT_TRUE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+}
+
+} // namespace
+
+} // namespace lulib::faults
