@@ -105,6 +105,20 @@ TEST_F(NetworkConnectionFaultTest, RefusedThenAccepted)
     EXPECT_EQ(open.AcceptedConnectionCount(), 1);
 }
 
+// A device that pours megabytes of noise into an idle connection: nothing
+// reads it between transactions, and the next transaction starts clean.
+TEST_F(NetworkConnectionFaultTest, UnsolicitedMegabytesWhileIdle)
+{
+    CFaultyNetworkSim& device = AddDevice(0);
+    ILuController* c = FindAndConnect(device);
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 3; ++i)
+        device.SendToClients(MegabyteNoise());
+    EXPECT_TRUE(Timed([&] { return lulib_ILuController_IsConnected(c); }));
+    ExpectUsable(c, device);
+    EXPECT_EQ(lulib_ILuController_GetFaultCode(c), 0u);
+}
+
 // The library ends promptly with connected controllers whose devices are
 // silent, gone, or in the middle of a transaction.
 TEST_F(NetworkConnectionFaultTest, ExitWithTroubledControllers)
