@@ -6,6 +6,7 @@
 #include "ProcessUsage.h"
 
 #include "CSerialLuxDeviceSim.h"
+#include "CSerialNetworkDeviceSim.h"
 
 #include <QThread>
 
@@ -32,7 +33,7 @@ struct FindCase
     const char* name;
     int mask;
     const char* models;
-    const char* serialDevice;   // null: no serial port; "silent" or "LU6"
+    const char* serialDevice;   // null: no serial port; "silent", "LU6" or "ENLUX"
     bool networkDevice;         // one simulated network controller answers
     double nominalMs;
     const char* nominalReason;
@@ -51,15 +52,22 @@ const FindCase kFindCases[] = {
      "5 rounds of 10 x 20 ms, then 50 ms"},
     {"find_serial_lu6", LULIB_CONNECTION_TYPE_SERIAL, "LU6", "LU6", false, 110.0,
      "one 20 ms probe poll, 50 ms, one 20 ms identification poll, one 20 ms port wait of the closing handshake"},
+    {"find_serial_model_not_asked", LULIB_CONNECTION_TYPE_SERIAL, "LU1", "LU6", false, 3070.0,
+     "one 20 ms probe poll, 50 ms, 3 identification rounds of 50 x 20 ms"},
+    {"find_serial_ethernet_controller", LULIB_CONNECTION_TYPE_SERIAL, "ENLUX", "ENLUX", false, 110.0,
+     "one 20 ms probe poll, 50 ms, one 20 ms identification poll, one 20 ms port wait of the closing handshake"},
 };
 
 std::unique_ptr<sim::CSerialDeviceSim> MakeSerialDevice(const char* kind)
 {
     if (!kind)
         return nullptr;
-    if (QByteArray(kind) == "silent")
+    const QByteArray name(kind);
+    if (name == "silent")
         return std::make_unique<sim::CSerialDeviceSim>();
-    return std::make_unique<sim::CSerialLuxDeviceSim>(QByteArray(kind));
+    if (name == "ENLUX")
+        return std::make_unique<sim::CSerialNetworkDeviceSim>(sim::MakeNetworkDevice(1, QStringLiteral("ENLUX")));
+    return std::make_unique<sim::CSerialLuxDeviceSim>(name);
 }
 
 void ReportFind(const std::string& name, const std::vector<double>& durations, double nominalMs,
