@@ -1,17 +1,75 @@
 // A lighthead definition file as a host loads it into a controller: read in
-// text mode, and on success the lighthead built from it.
-#include "FuzzLighthead.h"
+// text mode, and on success the lighthead built from it. A file the reader
+// takes is then loaded into controllers that take their lighthead from a
+// file (LU6, and HVLUX with 8 current outputs and 4 trigger inputs), with
+// every current and time at its maximum, and the parameter check run in a
+// triggered and a continuous mode.
+#include "FuzzController.h"
 #include "FuzzInput.h"
+#include "FuzzLighthead.h"
 
+#include "controller/CLuControllerBase.h"
+#include "interfaces/LuTypes.h"
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CLightheadLEDData.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace lulib;
+
+// One file per process, rewritten for every input, removed at the end.
+QString DefinitionFile(const QByteArray& bytes)
+{
+    static QTemporaryFile* file = [] {
+        auto* created = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("lulib-fuzz-XXXXXX.lulib_did")));
+        LULIB_FUZZ_CHECK(created->open());
+        std::atexit([] { delete file; });
+        return created;
+    }();
+    LULIB_FUZZ_CHECK(file->resize(0) && file->seek(0));
+    LULIB_FUZZ_CHECK(file->write(bytes) == bytes.size() && file->flush());
+    return file->fileName();
+}
+
+void SetEveryValueToMaximum(CLuControllerBase& controller)
+{
+    ILuTiming* timing = controller.GetTiming();
+    for (int i = 0; i < timing->GetTriggerInputCount(); ++i) {
+        for (IRangeValue* time : {timing->GetTriggerDelayTime(i), timing->GetTriggerOnTime(i), timing->GetTriggerOffTime(i)})
+            time->SetValue(time->GetMax());
+    }
+    ILuPhysOutput* outputs = controller.GetPhysOutput();
+    for (int i = 0; i < outputs->GetCurrentOutputsCount(); ++i) {
+        IRangeValue* current = outputs->GetCurrentOutputParams(i);
+        current->SetValue(current->GetMax());
+    }
+}
+
+void CheckWithLighthead(int kind, const QString& fileName, int circuits)
+{
+    std::unique_ptr<CLuControllerBase> controller = fuzz::CreateController(kind, 8, 1, 4);
+    LULIB_FUZZ_CHECK(controller->LoadLightheadDefFromFile(fileName));
+    LULIB_FUZZ_CHECK(controller->GetLightheadCount() == 1);
+    LULIB_FUZZ_CHECK(controller->GetLighthead(0)->GetCircuitCount() == circuits);
+    for (quint32 mode : {RUNNING_MODE_EXTERNAL_TRIGGER, RUNNING_MODE_CONTINUOUS}) {
+        controller->SetRunningMode(mode);
+        SetEveryValueToMaximum(*controller);
+        controller->CheckParams();
+        fuzz::CheckModelValues(*controller);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace lulib;
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly | QIODevice::Text);
@@ -20,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CDIDLightheadXMLReader reader(&format);
     const bool ok = reader.Read(&file);
     LULIB_FUZZ_CHECK(format.m_circuits.size() <= CLightheadLEDData::MAX_CIRCUITS);
-    if (ok)
-        lulib::fuzz::ExerciseLighthead(format);
+    if (!ok)
+        return 0;
+    fuzz::ExerciseLighthead(format);
+
+    const QString fileName = DefinitionFile(bytes);
+    CheckWithLighthead(1, fileName, format.m_circuits.size());
+    CheckWithLighthead(4, fileName, format.m_circuits.size());
     return 0;
 }
