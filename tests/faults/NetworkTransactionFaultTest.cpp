@@ -10,6 +10,16 @@ namespace lulib::faults {
 
 namespace {
 
+enum class Outcome
+{
+    Fails,
+    Completes,
+    // The reply is complete and the connection goes at the closing
+    // handshake: when the service tick has already completed the poll, the
+    // wait finds the controller not connected and fails; else it completes.
+    EitherByTick,
+};
+
 struct TransactionFaultCase
 {
     const char* name;
@@ -17,10 +27,18 @@ struct TransactionFaultCase
     const char* request;   // a request line without CR; ending in '#': every line it begins
     DeviceFault fault;
     bool begins;           // BeginTransaction succeeds
-    bool completes;        // WaitForTransaction succeeds
+    Outcome wait;          // what WaitForTransaction gives after a begin
 };
 
+const bool NO_BEGIN = false;
+const bool BEGINS = true;
+const Outcome FAILS = Outcome::Fails;
+const Outcome COMPLETES = Outcome::Completes;
+
 const unsigned int READ_ALL = LULIB_TRANSACTION_READ_ALL;
+const unsigned int READ_PARAMS = LULIB_TRANSACTION_READ_PARAMS;
+const unsigned int READ_STATUS = LULIB_TRANSACTION_READ_STATUS;
+const unsigned int READ_LIGHTHEAD = LULIB_TRANSACTION_READ_LIGHTHEAD;
 const unsigned int WRITE = LULIB_TRANSACTION_WRITE_PARAMS;
 const unsigned int RAW = LULIB_TRANSACTION_RAW;
 const unsigned int WRITE_ACTIVE = LULIB_TRANSACTION_WRITE_TRIGGER_ACTIVE;
@@ -77,50 +95,51 @@ TEST_P(NetworkTransactionFaultTest, EndsAsTheProtocolSaysAndRecovers)
     const int limitMs = 2 * int(kTimeout * 1000) + kSlackMs;
     EXPECT_EQ(Timed([&] { return lulib_ILuController_BeginTransaction(m_controller, c.transaction); }, limitMs),
               c.begins);
+    bool completed = false;
     if (c.begins) {
-        EXPECT_EQ(Timed([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, limitMs),
-                  c.completes);
+        completed = Timed([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, limitMs);
+        if (c.wait != Outcome::EitherByTick) {
+            EXPECT_EQ(completed, c.wait == Outcome::Completes);
+        }
     }
     // A read that failed left the model as it was; one that completed
     // applied what it received.
-    const bool applied = c.begins && c.completes && c.transaction == READ_ALL;
+    const bool applied = completed && c.transaction == READ_ALL;
     EXPECT_EQ(lulib_ILuController_GetTemperature(m_controller), applied ? double(kNewTemperature) : temperatureBefore);
     ExpectUsable(m_controller, *m_device);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NetworkTransactionFaultTest, ::testing::Values(
-    TransactionFaultCase{"OpeningSilent", READ_ALL, "+", DeviceFault::Silent, false, false},
-    TransactionFaultCase{"OpeningDropped", READ_ALL, "+", DeviceFault::Drop, false, false},
-    TransactionFaultCase{"OpeningNoise", READ_ALL, "+", DeviceFault::Garbage, false, false},
-    TransactionFaultCase{"OpeningLate", READ_ALL, "+", DeviceFault::Late, false, false},
-    TransactionFaultCase{"ReadAllSilent", READ_ALL, "RA", DeviceFault::Silent, true, false},
-    TransactionFaultCase{"ReadAllDropped", READ_ALL, "RA", DeviceFault::Drop, true, false},
-    TransactionFaultCase{"ReadAllHalfThenSilent", READ_ALL, "RA", DeviceFault::HalfThenSilent, true, false},
-    TransactionFaultCase{"ReadAllHalfThenDropped", READ_ALL, "RA", DeviceFault::HalfThenDrop, true, false},
-    TransactionFaultCase{"ReadAllNoise", READ_ALL, "RA", DeviceFault::Garbage, true, false},
-    TransactionFaultCase{"ReadAllMegabytes", READ_ALL, "RA", DeviceFault::Megabytes, true, false},
-    TransactionFaultCase{"ReadAllLate", READ_ALL, "RA", DeviceFault::Late, true, false},
+    TransactionFaultCase{"OpeningSilent", READ_ALL, "+", DeviceFault::Silent, NO_BEGIN, FAILS},
+    TransactionFaultCase{"OpeningDropped", READ_ALL, "+", DeviceFault::Drop, NO_BEGIN, FAILS},
+    TransactionFaultCase{"OpeningNoise", READ_ALL, "+", DeviceFault::Garbage, NO_BEGIN, FAILS},
+    TransactionFaultCase{"OpeningLate", READ_ALL, "+", DeviceFault::Late, NO_BEGIN, FAILS},
+    TransactionFaultCase{"ReadAllSilent", READ_ALL, "RA", DeviceFault::Silent, BEGINS, FAILS},
+    TransactionFaultCase{"ReadAllDropped", READ_ALL, "RA", DeviceFault::Drop, BEGINS, FAILS},
+    TransactionFaultCase{"ReadAllHalfThenSilent", READ_ALL, "RA", DeviceFault::HalfThenSilent, BEGINS, FAILS},
+    TransactionFaultCase{"ReadAllHalfThenDropped", READ_ALL, "RA", DeviceFault::HalfThenDrop, BEGINS, FAILS},
+    TransactionFaultCase{"ReadAllNoise", READ_ALL, "RA", DeviceFault::Garbage, BEGINS, FAILS},
+    TransactionFaultCase{"ReadAllMegabytes", READ_ALL, "RA", DeviceFault::Megabytes, BEGINS, FAILS},
+    TransactionFaultCase{"ReadAllLate", READ_ALL, "RA", DeviceFault::Late, BEGINS, FAILS},
     // The closing handshake failing does not undo a complete read.
-    TransactionFaultCase{"ReadAllClosingSilent", READ_ALL, "-", DeviceFault::Silent, true, true},
-    TransactionFaultCase{"ReadAllClosingDropped", READ_ALL, "-", DeviceFault::Drop, true, true},
-    TransactionFaultCase{"ReadParamsSilent", LULIB_TRANSACTION_READ_PARAMS, "RP", DeviceFault::Silent, true, false},
-    TransactionFaultCase{"ReadStatusHalfThenDropped", LULIB_TRANSACTION_READ_STATUS, "RT", DeviceFault::HalfThenDrop,
-                         true, false},
-    TransactionFaultCase{"ReadLightheadNoise", LULIB_TRANSACTION_READ_LIGHTHEAD, "RL", DeviceFault::Garbage, true,
-                         false},
+    TransactionFaultCase{"ReadAllClosingSilent", READ_ALL, "-", DeviceFault::Silent, BEGINS, COMPLETES},
+    TransactionFaultCase{"ReadAllClosingDropped", READ_ALL, "-", DeviceFault::Drop, BEGINS, Outcome::EitherByTick},
+    TransactionFaultCase{"ReadParamsSilent", READ_PARAMS, "RP", DeviceFault::Silent, BEGINS, FAILS},
+    TransactionFaultCase{"ReadStatusHalfThenDropped", READ_STATUS, "RT", DeviceFault::HalfThenDrop, BEGINS, FAILS},
+    TransactionFaultCase{"ReadLightheadNoise", READ_LIGHTHEAD, "RL", DeviceFault::Garbage, BEGINS, FAILS},
     TransactionFaultCase{"ReadTriggerActiveMegabytes", LULIB_TRANSACTION_READ_TRIGGER_ACTIVE, "RN",
-                         DeviceFault::Megabytes, true, false},
-    TransactionFaultCase{"WriteOpeningSilent", WRITE, "+", DeviceFault::Silent, false, false},
-    TransactionFaultCase{"WriteDroppedAtFirstCommand", WRITE, "PE#", DeviceFault::Drop, true, false},
-    TransactionFaultCase{"WriteEndSilent", WRITE, "SP", DeviceFault::Silent, true, false},
-    TransactionFaultCase{"WriteEndDropped", WRITE, "SP", DeviceFault::Drop, true, false},
-    TransactionFaultCase{"WriteEndNoise", WRITE, "SP", DeviceFault::Garbage, true, false},
-    TransactionFaultCase{"WriteClosingSilent", WRITE, "-", DeviceFault::Silent, true, true},
-    TransactionFaultCase{"WriteTriggerActiveSilent", WRITE_ACTIVE, "N#", DeviceFault::Silent, true, false},
-    TransactionFaultCase{"WriteTriggerActiveDropped", WRITE_ACTIVE, "N#", DeviceFault::Drop, true, false},
-    TransactionFaultCase{"RawSilent", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Silent, true, false},
-    TransactionFaultCase{"RawDropped", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Drop, true, false},
-    TransactionFaultCase{"RawMegabytes", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Megabytes, true, false}),
+                         DeviceFault::Megabytes, BEGINS, FAILS},
+    TransactionFaultCase{"WriteOpeningSilent", WRITE, "+", DeviceFault::Silent, NO_BEGIN, FAILS},
+    TransactionFaultCase{"WriteDroppedAtFirstCommand", WRITE, "PE#", DeviceFault::Drop, BEGINS, FAILS},
+    TransactionFaultCase{"WriteEndSilent", WRITE, "SP", DeviceFault::Silent, BEGINS, FAILS},
+    TransactionFaultCase{"WriteEndDropped", WRITE, "SP", DeviceFault::Drop, BEGINS, FAILS},
+    TransactionFaultCase{"WriteEndNoise", WRITE, "SP", DeviceFault::Garbage, BEGINS, FAILS},
+    TransactionFaultCase{"WriteClosingSilent", WRITE, "-", DeviceFault::Silent, BEGINS, COMPLETES},
+    TransactionFaultCase{"WriteTriggerActiveSilent", WRITE_ACTIVE, "N#", DeviceFault::Silent, BEGINS, FAILS},
+    TransactionFaultCase{"WriteTriggerActiveDropped", WRITE_ACTIVE, "N#", DeviceFault::Drop, BEGINS, FAILS},
+    TransactionFaultCase{"RawSilent", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Silent, BEGINS, FAILS},
+    TransactionFaultCase{"RawDropped", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Drop, BEGINS, FAILS},
+    TransactionFaultCase{"RawMegabytes", RAW, CFaultyNetworkSim::RawRequest, DeviceFault::Megabytes, BEGINS, FAILS}),
     [](const ::testing::TestParamInfo<TransactionFaultCase>& info) { return std::string(info.param.name); });
 
 // The software trigger waits for no answer: it succeeds while the connection
