@@ -5,6 +5,8 @@
 
 #include "PrivateNetwork.h"
 
+#include <QThread>
+
 #include <atomic>
 #include <thread>
 
@@ -26,7 +28,23 @@ void RunTogether(const std::vector<std::function<void()>>& jobs)
 
 } // namespace
 
-using ConcurrentCallsFaultTest = NetworkFaultFixture;
+class ConcurrentCallsFaultTest : public NetworkFaultFixture
+{
+protected:
+    // A device found by the search whose address never answers a connect:
+    // a Connect to it uses its whole budget.
+    CFaultyNetworkSim& AddUnreachableDevice(int index)
+    {
+        EXPECT_TRUE(sim::AddBlackHoleNetwork());
+        sim::NetworkDeviceIdentity hidden = sim::MakeNetworkDevice(index);
+        hidden.address = sim::BlackHoleAddress();
+        sim::CNetworkControllerSim::Options refusing;
+        refusing.acceptConnections = false;
+        m_devices.push_back(std::make_unique<CFaultyNetworkSim>(hidden, refusing));
+        EXPECT_TRUE(m_devices.back()->Start());
+        return *m_devices.back();
+    }
+};
 
 TEST_F(ConcurrentCallsFaultTest, TransactionsSearchesAndQueriesAtOnce)
 {
@@ -77,16 +95,10 @@ TEST_F(ConcurrentCallsFaultTest, TransactionsSearchesAndQueriesAtOnce)
 // answers) holds the other threads' calls up by that budget at most.
 TEST_F(ConcurrentCallsFaultTest, StuckCallDelaysOthersByItsBudgetOnly)
 {
-    ASSERT_TRUE(sim::AddBlackHoleNetwork());
-    sim::NetworkDeviceIdentity hidden = sim::MakeNetworkDevice(1);
-    hidden.address = sim::BlackHoleAddress();
-    sim::CNetworkControllerSim::Options refusing;
-    refusing.acceptConnections = false;
-    m_devices.push_back(std::make_unique<CFaultyNetworkSim>(hidden, refusing));
-    ASSERT_TRUE(m_devices.back()->Start());
+    CFaultyNetworkSim& unreachable = AddUnreachableDevice(1);
     CFaultyNetworkSim& reachable = AddDevice(0);
 
-    ILuController* stuck = Find(*m_devices.front());
+    ILuController* stuck = Find(unreachable);
     ILuController* fine = Known(reachable);
     ASSERT_NE(stuck, nullptr);
     ASSERT_NE(fine, nullptr);
@@ -135,6 +147,35 @@ TEST_F(ConcurrentCallsFaultTest, ConnectAndDisconnectRaceOnOneController)
     EXPECT_FALSE(lulib_ILuController_IsConnected(c));
     EXPECT_TRUE(device.WaitForOpenConnections(0, 3000));
     ExpectUsable(c, device);
+}
+
+// The library ended by one thread while another waits in a blocking call:
+// the exit waits for that call, which returns its result, and nothing of
+// the ended library is touched afterwards.
+TEST_F(ConcurrentCallsFaultTest, ExitWhileAnotherThreadWaits)
+{
+    ILuController* stuck = Find(AddUnreachableDevice(1));
+    ASSERT_NE(stuck, nullptr);
+
+    std::atomic<bool> connected {true};
+    std::atomic<bool> calling {false};
+    RunTogether({
+        [&] {
+            calling = true;
+            connected = Timed([&] { return lulib_ILuController_Connect(stuck); });
+        },
+        [&] {
+            while (!calling)
+                QThread::msleep(1);
+            QThread::msleep(100);
+            Timed([&] {
+                ExitLibrary();
+                return true;
+            });
+        },
+    });
+    EXPECT_FALSE(connected.load());
+    EXPECT_EQ(lulib_GetLuLibAPI(), nullptr);
 }
 
 } // namespace lulib::faults
