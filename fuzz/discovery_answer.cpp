@@ -1,19 +1,16 @@
-// A datagram answering the network search ("Brivona#D"): its text up to the
-// first zero byte, split at every CR; an answer of at least four lines whose
-// first line holds "VV#Brivona" is taken line by line into the controller's
-// identification, and the controller it names is set up from it as the
-// search sets it up: counts, limits and versions. (The search's own answer
-// handling is private to it; this follows its steps.)
+// A datagram answering the network search ("Brivona#D"), parsed by the
+// search into a controller's identification; the controller it names is
+// then set up from it as the search sets it up: counts, limits and versions.
+// (The search keeps its own set-up private; this follows its steps.)
 #include "FuzzController.h"
 #include "FuzzInput.h"
 
+#include "CControllerDiscovery.h"
 #include "CLuLibAPI.h"
 #include "ControllerIdentificationData.h"
 #include "families/network/CLuControllerENLU4.h"
 #include "families/network/CLuControllerENLUX.h"
 #include "families/network/CLuControllerHVLUX.h"
-
-#include <QStringList>
 
 #include <memory>
 
@@ -21,14 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace lulib;
     const QByteArray datagram(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString text = QString::fromLatin1(datagram.constData(), int(qstrnlen(datagram.constData(), datagram.size())));
-    const QStringList parts = text.split(QLatin1Char('\r'), Qt::KeepEmptyParts);
-    if (parts.size() < 4 || !parts.at(0).contains(QLatin1String("VV#Brivona")))
-        return 0;
-
     ControllerIdentificationData id;
-    for (const QString& line : parts)
-        id.TakeLine(line);
+    if (!CControllerDiscovery::ParseDiscoveryAnswer(datagram, id))
+        return 0;
     LULIB_FUZZ_CHECK(id.currentOutputs >= 0 && id.currentOutputs <= 255 && id.voltageOutputs >= 0
                      && id.voltageOutputs <= 255 && id.triggerInputs >= 0 && id.triggerInputs <= 255);
 

@@ -210,17 +210,23 @@ void CControllerDiscovery::ReadDiscoveryAnswers()
     }
 }
 
-void CControllerDiscovery::HandleDiscoveryAnswer(const QByteArray& datagram)
+bool CControllerDiscovery::ParseDiscoveryAnswer(const QByteArray& datagram, ControllerIdentificationData& id)
 {
     // ASCII text up to the first zero byte.
     const QString text = QString::fromLatin1(datagram.constData(), int(qstrnlen(datagram.constData(), datagram.size())));
     const QStringList parts = text.split(QLatin1Char('\r'), Qt::KeepEmptyParts);
     if (parts.size() < kMinAnswerParts || !parts.at(0).contains(QLatin1String(kAnswerMark)))
-        return;
-
-    ControllerIdentificationData id;
+        return false;
     for (const QString& line : parts)
         id.TakeLine(line);
+    return true;
+}
+
+void CControllerDiscovery::HandleDiscoveryAnswer(const QByteArray& datagram)
+{
+    ControllerIdentificationData id;
+    if (!ParseDiscoveryAnswer(datagram, id))
+        return;
 
     if (HasRecordNamed(id.serialNumber))
         return;  // the answer to an earlier broadcast of this search

@@ -10,6 +10,7 @@ class CLuControllerBase;
 class CLuLibAPI;
 class CUdpSocket;
 class IConnection;
+struct ControllerIdentificationData;
 
 // One controller search, run by the worker thread inside a FindControllers
 // request: the re-check of the known controllers, then the serial and the
@@ -52,6 +53,11 @@ public:
     // White space is removed, "*" stands for every supported model, items
     // are split at commas and compared with the model names exactly.
     static RequestedModels ParseModelList(const QString& controllerModels, const QString& supportedModels);
+
+    // A datagram answering the search: its text up to the first zero byte,
+    // at least four lines separated by CR, the first holding "VV#Brivona".
+    // Every line goes into id; false (id untouched) for any other datagram.
+    static bool ParseDiscoveryAnswer(const QByteArray& datagram, ControllerIdentificationData& id);
 
     // The search's bookkeeping of one candidate.
     struct ProbeRecord
