@@ -1,5 +1,9 @@
 #include "CLuControllerBase.h"
 
+#include "CParamsCheck.h"
+#include "CParamsXMLReader.h"
+#include "CParamsXMLWriter.h"
+
 #include "transport/CTcpSocket.h"
 #include "transport/IConnection.h"
 
@@ -285,18 +289,17 @@ void CLuControllerBase::ClearLightheads()
 
 void CLuControllerBase::CheckParams()
 {
+    CParamsCheck(*this).Run();
 }
 
 bool CLuControllerBase::SaveParamsToFile(const QString& fileName)
 {
-    Q_UNUSED(fileName);
-    return false;
+    return CParamsXMLWriter::SaveToFile(this, fileName);
 }
 
 bool CLuControllerBase::LoadParamsFromFile(const QString& fileName)
 {
-    Q_UNUSED(fileName);
-    return false;
+    return CParamsXMLReader::LoadFromFile(this, fileName);
 }
 
 quint32 CLuControllerBase::GetAvailableTransactionTypes()
