@@ -15,7 +15,10 @@ const char* const CFaultyNetworkSim::RawAnswer = "RAWPONG;";
 CFaultyNetworkSim::CFaultyNetworkSim(const sim::NetworkDeviceIdentity& identity,
                                      const sim::CNetworkControllerSim::Options& options)
     : CNetworkProtocolSim(identity, options)
-    , m_drop(std::make_unique<CDeferredAction>([this] { DropConnections(); }, kDropDelayMs))
+    , m_drop(std::make_unique<CDeferredAction>([this] {
+        DropConnections();
+        m_dropping = false;
+    }, kDropDelayMs))
 {
     SetRawAnswer(RawRequest, RawAnswer);
 }
@@ -30,10 +33,14 @@ CFaultyNetworkSim::~CFaultyNetworkSim()
 
 QByteArray CFaultyNetworkSim::AnswerLine(const QByteArray& line)
 {
+    if (m_dropping)
+        return QByteArray();
     const DeviceFault fault = m_faults.Take(line);
     const QByteArray normal = CNetworkProtocolSim::AnswerLine(line);
-    if (fault == DeviceFault::Drop || fault == DeviceFault::HalfThenDrop)
+    if (fault == DeviceFault::Drop || fault == DeviceFault::HalfThenDrop) {
+        m_dropping = true;
         m_drop->Request();
+    }
     if (fault == DeviceFault::Late)
         QThread::msleep(kLateAnswerMs);   // holds up the device: later lines wait too
     return CFaultTable::Apply(fault, normal);

@@ -4,6 +4,7 @@
 #include "CNetworkProtocolSim.h"
 #include "FaultAnswers.h"
 
+#include <atomic>
 #include <memory>
 
 namespace lulib::faults {
@@ -32,6 +33,8 @@ protected:
 private:
     CFaultTable m_faults;
     std::unique_ptr<CDeferredAction> m_drop;
+    // Between a drop's request and the drop: the device answers nothing.
+    std::atomic<bool> m_dropping{false};
 };
 
 } // namespace lulib::faults

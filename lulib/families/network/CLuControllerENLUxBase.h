@@ -10,6 +10,8 @@ class CLuControllerENLUxBase : public CLuControllerNetworkFamily
 {
 public:
     CLuControllerENLUxBase(CLuLibAPI* api, IConnection* connection);
+
+    bool ChangeDeviceConnectionParams(const QElapsedTimer* startTime, double maxWaitTime) override;
 };
 
 } // namespace lulib

@@ -7,4 +7,10 @@ CLuControllerHVLUxBase::CLuControllerHVLUxBase(CLuLibAPI* api, IConnection* conn
 {
 }
 
+bool CLuControllerHVLUxBase::ChangeDeviceConnectionParams(const QElapsedTimer* startTime, double maxWaitTime)
+{
+    // A controller found on a serial line takes the command there.
+    return SendSetAddressCommand(GetConnectionType() == CONNECTION_TYPE_SERIAL, startTime, maxWaitTime);
+}
+
 } // namespace lulib

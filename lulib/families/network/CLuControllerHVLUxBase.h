@@ -10,6 +10,8 @@ class CLuControllerHVLUxBase : public CLuControllerNetworkFamily
 {
 public:
     CLuControllerHVLUxBase(CLuLibAPI* api, IConnection* connection);
+
+    bool ChangeDeviceConnectionParams(const QElapsedTimer* startTime, double maxWaitTime) override;
 };
 
 } // namespace lulib

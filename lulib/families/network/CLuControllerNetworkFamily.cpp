@@ -50,6 +50,10 @@ void CLuControllerNetworkFamily::InitParams()
 {
     CLuControllerBase::InitParams();
 
+    m_deviceParams.Resize(m_triggerInputs.size(), m_currentOutputs.size(), m_voltageOutputs.size());
+    m_deviceParams.Reset();
+    m_modelParams = m_deviceParams;
+
     m_triggerEdge = TRIGGER_EDGE_POSITIVE;
 
     for (CurrentOutputData& output : m_currentOutputs) {
@@ -74,13 +78,6 @@ void CLuControllerNetworkFamily::InitParams()
         output.voltage.SetRange(m_minVoltage, m_maxVoltage);
         output.voltage.SetValue(m_minVoltage);
     }
-}
-
-bool CLuControllerNetworkFamily::SendDeviceSoftwareTrigger(int triggerIndex, const QElapsedTimer* startTime,
-                                                           double maxWaitTime)
-{
-    // The trigger command belongs to the family's command protocol.
-    return false;
 }
 
 QString CLuControllerNetworkFamily::ModelDescriptionFileName() const

@@ -22,6 +22,7 @@ void RecordEvent(ILuLibAPI*, ILuController* controller, int event, const void* d
     const lulib_EventMessage* message = static_cast<const lulib_EventMessage*>(data);
     if (event == LULIB_EVENT_LOG_MESSAGE && message) {
         recorded.priority = message->priority;
+        recorded.code = message->code;
         recorded.text = Text(message->text);
         recorded.source = Text(message->source);
     }

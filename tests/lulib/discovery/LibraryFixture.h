@@ -21,6 +21,7 @@ struct RecordedEvent
     ILuController* controller = nullptr;
     int event = 0;
     uint32_t priority = 0;
+    uint32_t code = 0;
     QString text;
     QString source;
 };

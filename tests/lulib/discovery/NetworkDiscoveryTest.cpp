@@ -387,6 +387,7 @@ TEST_F(NetworkDiscoveryTest, SearchKeepsOpenTransaction)
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(lulib_ILuController_Connect(c));
     ASSERT_TRUE(lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_STATUS));
+    ASSERT_TRUE(device.WaitForLine("RT", 2000));
     const int linesBefore = device.ReceivedLines().Count();
 
     ASSERT_TRUE(Find());

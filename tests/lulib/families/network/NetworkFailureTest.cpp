@@ -1,0 +1,155 @@
+#include "NetworkFamilyFixture.h"
+
+namespace lulib::test {
+
+namespace {
+
+using sim::MakeNetworkDevice;
+using sim::NetworkDeviceState;
+
+const QByteArray RAW_REQUEST = "UF#01";
+
+struct Kind
+{
+    const char* name;
+    unsigned int type;
+    QByteArray request;  // the line that starts the device's reply
+    QByteArray reply;    // the reply that stops half way
+};
+
+const Kind KINDS[] = {
+    { "read all", LULIB_TRANSACTION_READ_ALL, "RA", "RA" },
+    { "read parameters", LULIB_TRANSACTION_READ_PARAMS, "RP", "RP" },
+    { "read status", LULIB_TRANSACTION_READ_STATUS, "RT", "RT" },
+    { "read lighthead", LULIB_TRANSACTION_READ_LIGHTHEAD, "RL", "RL" },
+    { "read trigger-active", LULIB_TRANSACTION_READ_TRIGGER_ACTIVE, "RN", "RN" },
+    { "send", LULIB_TRANSACTION_WRITE_PARAMS, "SP", "SP" },
+    { "send trigger-active", LULIB_TRANSACTION_WRITE_TRIGGER_ACTIVE, "N#1#1", "N" },
+    { "raw send", LULIB_TRANSACTION_RAW, RAW_REQUEST, QByteArray() },
+};
+
+const char RAW_LINE[] = "UF#01\r";
+const char RAW_TERMINATOR[] = "OK";
+
+} // namespace
+
+class NetworkFailureTest : public NetworkFamilyFixture
+{
+protected:
+    // A connected device whose fault code the last read-all brought: 1; the
+    // device's own is 2 from now on.
+    ILuController* Prepared(sim::CNetworkProtocolSim& device)
+    {
+        ILuController* c = Connected(device);
+        if (c)
+            Settle(device, c);
+        return c;
+    }
+
+    void Settle(sim::CNetworkProtocolSim& device, ILuController* c)
+    {
+        NetworkDeviceState s = device.State();
+        s.faultCode = 1;
+        device.SetState(s);
+        EXPECT_TRUE(Run(c, LULIB_TRANSACTION_READ_ALL));
+        s.faultCode = 2;
+        device.SetState(s);
+    }
+
+    // The device stops in the middle of its reply to the kind's request.
+    void Interrupt(sim::CNetworkProtocolSim& device, ILuController* c, const Kind& kind)
+    {
+        if (kind.type == LULIB_TRANSACTION_RAW)
+            SetRawExchange(device, c, "UF#1\r");
+        else
+            device.CutNextReply(kind.reply, kind.type == LULIB_TRANSACTION_READ_ALL ? 5 : 0);
+    }
+
+    void Resume(sim::CNetworkProtocolSim& device, ILuController* c, const Kind& kind)
+    {
+        if (kind.type == LULIB_TRANSACTION_RAW)
+            SetRawExchange(device, c, "UF#1\rOK\r");
+    }
+
+    // Every transaction forgets the raw buffers at its end.
+    void SetRawExchange(sim::CNetworkProtocolSim& device, ILuController* c, const QByteArray& answer)
+    {
+        device.SetRawAnswer(RAW_REQUEST, answer);
+        lulib_ILuController_SetBuffersForRawSend(c, RAW_LINE, 6, m_reply, sizeof(m_reply), RAW_TERMINATOR, 2);
+    }
+
+    static void ExpectIdle(ILuController* c)
+    {
+        EXPECT_EQ(lulib_ILuController_GetTransaction(c), LULIB_TRANSACTION_NONE);
+        EXPECT_FALSE(lulib_ILuController_IsTransactionDone(c));
+    }
+
+    char m_reply[32] = {};
+};
+
+TEST_F(NetworkFailureTest, ADeviceThatGoesSilentTimesTheTransactionOut)
+{
+    sim::CNetworkProtocolSim& device = AddDevice(MakeNetworkDevice(0));
+    ILuController* c = Prepared(device);
+    ASSERT_NE(c, nullptr);
+    for (const Kind& kind : KINDS) {
+        SCOPED_TRACE(kind.name);
+        Interrupt(device, c, kind);
+        ASSERT_TRUE(lulib_ILuController_BeginTransaction(c, kind.type));
+        EXPECT_FALSE(lulib_ILuController_WaitForTransaction(c));
+        ExpectIdle(c);
+        // Nothing half read reaches the model.
+        EXPECT_EQ(lulib_ILuController_GetFaultCode(c), 1u);
+
+        Resume(device, c, kind);
+        EXPECT_TRUE(Run(c, kind.type));
+        ExpectIdle(c);
+        Settle(device, c);
+    }
+}
+
+TEST_F(NetworkFailureTest, ADroppedConnectionEndsTheTransactionAndAReconnectWorks)
+{
+    sim::CNetworkProtocolSim& device = AddDevice(MakeNetworkDevice(0));
+    ILuController* c = Prepared(device);
+    ASSERT_NE(c, nullptr);
+    for (const Kind& kind : KINDS) {
+        SCOPED_TRACE(kind.name);
+        Interrupt(device, c, kind);
+        ClearEvents();
+        TakeLines(device);
+        ASSERT_TRUE(lulib_ILuController_BeginTransaction(c, kind.type));
+        ASSERT_TRUE(device.WaitForLine(kind.request, 2000));
+        device.DropConnections();
+        EXPECT_FALSE(lulib_ILuController_WaitForTransaction(c));
+        lulib_ILuController_AbortTransaction(c);
+        ExpectIdle(c);
+        EXPECT_TRUE(WaitForEvents([c](const RecordedEvent& e) {
+            return e.controller == c && e.event == LULIB_EVENT_DISCONNECT;
+        }, 1, 3000));
+        EXPECT_EQ(lulib_ILuController_GetFaultCode(c), 1u);
+
+        ASSERT_TRUE(lulib_ILuController_Connect(c));
+        Resume(device, c, kind);
+        EXPECT_TRUE(Run(c, kind.type));
+        ExpectIdle(c);
+        Settle(device, c);
+    }
+}
+
+TEST_F(NetworkFailureTest, AnUnansweredOpeningHandshakeRefusesTheBegin)
+{
+    sim::CNetworkControllerSim::Options options;
+    options.answerHandshakes = false;
+    sim::CNetworkProtocolSim& device = AddDevice(MakeNetworkDevice(0), options);
+    ILuController* c = Connected(device);
+    ASSERT_NE(c, nullptr);
+    TakeLines(device);
+    EXPECT_FALSE(lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_WRITE_PARAMS));
+    ExpectIdle(c);
+    // Only the handshake went out, nothing of the parameter set.
+    for (const QByteArray& line : TakeLines(device))
+        EXPECT_EQ(line, QByteArray("+"));
+}
+
+} // namespace lulib::test

@@ -1,0 +1,135 @@
+#include "CSetAddressResponder.h"
+#include "NetworkFamilyFixture.h"
+#include "lulib/families/serial/SerialLibraryFixture.h"
+
+#include <QElapsedTimer>
+
+namespace lulib::test {
+
+namespace {
+
+using sim::MakeNetworkDevice;
+
+bool ChangeAddress(ILuController* c, const QList<QByteArray>& texts)
+{
+    std::vector<const char*> params;
+    for (const QByteArray& text : texts)
+        params.push_back(text.constData());
+    const unsigned int count = unsigned(params.size());
+    return lulib_ILuController_ChangeConnectionParams(c, params.data(), &count);
+}
+
+} // namespace
+
+class NetworkSetAddressTest : public NetworkFamilyFixture
+{
+protected:
+    // A found, unconnected controller and the set-address side of its device.
+    ILuController* Prepare(const QString& classToken, bool confirm = true)
+    {
+        sim::CNetworkProtocolSim& device = AddDevice(MakeNetworkDevice(0, classToken));
+        m_responder = std::make_unique<sim::CSetAddressResponder>(device.Identity().serialNumber, confirm);
+        EXPECT_TRUE(m_responder->Start());
+        EXPECT_TRUE(Find());
+        return BySerial(device.Identity().serialNumber);
+    }
+
+    void CheckModeLetterAndIncompleteLists(const QString& family)
+    {
+        lulib_ILuLibAPI_SetOperationTimeout(m_api, 0.3);
+        ILuController* c = Prepare(family, false);
+        ASSERT_NE(c, nullptr);
+        // Without the name (an empty one would erase the device's) and with
+        // fewer texts nothing is sent.
+        EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "DHCP" }));
+        EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0" }));
+        EXPECT_EQ(m_responder->Commands().Count(), 0);
+
+        // Unconfirmed: three attempts, then false without the pause.
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(ChangeAddress(c, { "10.77.0.51", "255.255.0.0", "DHCP", "" }));
+        EXPECT_LT(clock.elapsed(), 5000);
+        const QList<QByteArray> sent = m_responder->Commands().Entries();
+        ASSERT_EQ(sent.size(), 3);
+        EXPECT_EQ(sent.first(), QByteArray("Brivona#I#0012AB000000#D#10.77.0.51#255.255.0.0#"));
+
+        EXPECT_FALSE(ChangeAddress(c, { "10.77.0.51", "255.255.0.0", "dhcp", "x" }));
+        EXPECT_TRUE(m_responder->Commands().Entries().last().contains("#F#"));
+    }
+
+    void TearDown() override
+    {
+        m_responder.reset();
+        NetworkFamilyFixture::TearDown();
+    }
+
+    std::unique_ptr<sim::CSetAddressResponder> m_responder;
+};
+
+TEST_F(NetworkSetAddressTest, TheCommandIsBroadcastAndConfirmed)
+{
+    ILuController* c = Prepare(QStringLiteral("ENLUX"));
+    ASSERT_NE(c, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
+    // The device is given time to take its new settings.
+    EXPECT_GE(clock.elapsed(), 10000);
+    EXPECT_EQ(m_responder->Commands().Entries(),
+              (QList<QByteArray>{ "Brivona#I#0012AB000000#F#10.77.0.50#255.255.255.0#lab1" }));
+    // The controller keeps its old parameters until it is found again.
+    EXPECT_EQ(Text(lulib_ILuController_GetConnectionParam(c, 0)), QStringLiteral("10.77.0.10"));
+}
+
+TEST_F(NetworkSetAddressTest, EthernetModeLetterAndIncompleteLists)
+{
+    CheckModeLetterAndIncompleteLists(QStringLiteral("ENLUX"));
+}
+
+TEST_F(NetworkSetAddressTest, HighPowerModeLetterAndIncompleteLists)
+{
+    CheckModeLetterAndIncompleteLists(QStringLiteral("HVLUX"));
+}
+
+TEST_F(NetworkSetAddressTest, AConnectedControllerIsRefused)
+{
+    ILuController* c = Prepare(QStringLiteral("ENLUX"));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(lulib_ILuController_Connect(c));
+    EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
+    EXPECT_EQ(m_responder->Commands().Count(), 0);
+}
+
+// Controllers that the serial probe found.
+class NetworkSerialSetAddressTest : public SerialLibraryFixture
+{
+};
+
+TEST_F(NetworkSerialSetAddressTest, HighPowerControllerTakesTheCommandOnItsSerialLine)
+{
+    sim::CSerialNetworkDeviceSim& device = AddNetwork(MakeNetworkDevice(1, QStringLiteral("HVLUX")));
+    ILuController* c = FindOne("HVLUX");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(lulib_ILuController_GetConnectionType(c), LULIB_CONNECTION_TYPE_SERIAL);
+    device.ClearReceived();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
+    EXPECT_GE(clock.elapsed(), 10000);
+    EXPECT_EQ(device.ReceivedBytes(), QByteArray("&Brivona#I#0012AB000001#F#10.77.0.50#255.255.255.0#lab1\r"));
+}
+
+TEST_F(NetworkSerialSetAddressTest, EthernetControllerAlwaysBroadcasts)
+{
+    sim::CSerialNetworkDeviceSim& device = AddNetwork(MakeNetworkDevice(1, QStringLiteral("ENLUX")));
+    ILuController* c = FindOne("ENLUX");
+    ASSERT_NE(c, nullptr);
+    lulib_ILuLibAPI_SetOperationTimeout(m_api, 0.3);
+    device.ClearReceived();
+    // Nobody on the network confirms it.
+    EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
+    EXPECT_TRUE(device.ReceivedBytes().isEmpty());
+}
+
+} // namespace lulib::test
