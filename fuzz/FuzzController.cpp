@@ -22,11 +22,11 @@ std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs
 {
     std::unique_ptr<CLuControllerBase> controller;
     switch (kind % 5) {
-    case 0: controller.reset(new CLuControllerLU1(&IdleApi(), connection)); break;
-    case 1: controller.reset(new CLuControllerLU6(&IdleApi(), connection)); break;
-    case 2: controller.reset(new CLuControllerENLUX(&IdleApi(), connection)); break;
-    case 3: controller.reset(new CLuControllerENLU4(&IdleApi(), connection)); break;
-    default: controller.reset(new CLuControllerHVLUX(&IdleApi(), connection)); break;
+    case 0: controller.reset(new CLuControllerLU1(nullptr, connection)); break;
+    case 1: controller.reset(new CLuControllerLU6(nullptr, connection)); break;
+    case 2: controller.reset(new CLuControllerENLUX(nullptr, connection)); break;
+    case 3: controller.reset(new CLuControllerENLU4(nullptr, connection)); break;
+    default: controller.reset(new CLuControllerHVLUX(nullptr, connection)); break;
     }
     if (kind % 5 == 2 || kind % 5 == 4) {
         controller->SetControllerModel(kind % 5 == 2 ? QStringLiteral("ENLU1") : QStringLiteral("HVLU1"));

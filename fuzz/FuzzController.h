@@ -10,14 +10,15 @@ class IConnection;
 
 namespace lulib::fuzz {
 
-// An API object whose worker never starts: controllers report their events
-// to it and it converts addresses, nothing more.
+// An API object whose worker never starts: it converts addresses, nothing
+// more. (Events may only be fired on a running worker's thread.)
 CLuLibAPI& IdleApi();
 
 // A controller of one of the five models (kind taken modulo 5: LU1, LU6,
-// ENLUX, ENLU4, HVLUX) on the idle API object, set up the way discovery sets it
-// up; ENLUX and HVLUX take the given I/O counts, as their identification
-// lines (at most 255 each) tell them. The controller owns the connection.
+// ENLUX, ENLU4, HVLUX) without API object, so without events, set up the
+// way discovery sets it up; ENLUX and HVLUX take the given I/O counts, as
+// their identification lines (at most 255 each) tell them. The controller
+// owns the connection.
 std::unique_ptr<CLuControllerBase> CreateController(int kind, int currentOutputs, int voltageOutputs,
                                                     int triggerInputs, IConnection* connection = nullptr);
 
