@@ -157,6 +157,28 @@ TEST_F(NetworkProtocolFaultTest, SoftwareTriggerOnADroppingDevice)
     EXPECT_TRUE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
 }
 
+// A reply that carries thousands of fault and limit messages, some of them
+// with values out of every range: each one reaches the host as an event, and
+// the read still completes within its budget.
+TEST_F(NetworkProtocolFaultTest, FloodOfDeviceMessages)
+{
+    const QList<QByteArray> kinds = {"XL#2#4#0#0", "XL#1#1004#-2147483648#99999999999", "XL#9#77777#x#y",
+                                     "XL#3#1016#" + QByteArray(300, '9') + "#-1", "XL#0#1009#1#2"};
+    const int count = 2000;
+    QList<QByteArray> messages;
+    for (int i = 0; i < count; ++i)
+        messages.append(kinds.at(i % kinds.size()));
+    m_device->InjectLines("RA", messages);
+
+    const int eventsBefore = int(Events().size());
+    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL));
+    int reported = 0;
+    for (const HostEvent& e : Events().mid(eventsBefore))
+        reported += e.controller == m_controller && e.event == LULIB_EVENT_LOG_MESSAGE ? 1 : 0;
+    EXPECT_EQ(reported, count);
+    ExpectUsable(m_controller, *m_device);
+}
+
 } // namespace
 
 } // namespace lulib::faults
