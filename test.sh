@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice, normally in build/ and with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-asan/, and runs every test in both.
-# Fails when anything fails.
+# UndefinedBehaviorSanitizer in build-asan/, and runs every test in both,
+# then runs the fuzz targets. Fails when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,4 +20,7 @@ run_build() {
 
 run_build build || status=1
 run_build build-asan -DLULIB_SANITIZE=ON || status=1
+# Every fuzz target for a minute from its corpus, as many at once as there
+# are cores (fuzz/run-fuzzers.sh, in build-fuzz/).
+fuzz/run-fuzzers.sh || status=1
 exit $status

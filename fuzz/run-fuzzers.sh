@@ -18,17 +18,8 @@ build=build-fuzz
 # One input may take this long before it counts as a hang.
 input_timeout=10
 
-# libFuzzer's runtime comes with clang's runtime package, which a plain
-# clang install does not pull in.
-if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
-        clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
-    version=$(clang++ -dumpversion | cut -d. -f1)
-    SUDO=()
-    [ "$(id -u)" -ne 0 ] && SUDO=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${SUDO[@]}" apt-get update
-    "${SUDO[@]}" apt-get install -y --no-install-recommends "libclang-rt-${version}-dev"
-fi
+# clang and its runtime package, which holds libFuzzer.
+scripts/install-dependencies.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLULIB_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_targets
