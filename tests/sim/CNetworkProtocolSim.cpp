@@ -48,6 +48,11 @@ CNetworkProtocolSim::CNetworkProtocolSim(const NetworkDeviceIdentity& identity, 
 {
 }
 
+CNetworkProtocolSim::~CNetworkProtocolSim()
+{
+    Stop();
+}
+
 NetworkDeviceState CNetworkProtocolSim::DefaultState(const NetworkDeviceIdentity& identity)
 {
     NetworkDeviceState state;

@@ -62,6 +62,9 @@ class CNetworkProtocolSim : public CNetworkControllerSim
 {
 public:
     explicit CNetworkProtocolSim(const NetworkDeviceIdentity& identity, const Options& options = Options());
+    // Stops the device thread while this object's state still exists: the
+    // thread calls AnswerLine until it has stopped.
+    ~CNetworkProtocolSim() override;
 
     // State sized to the identity's counts, with plausible readings.
     static NetworkDeviceState DefaultState(const NetworkDeviceIdentity& identity);
