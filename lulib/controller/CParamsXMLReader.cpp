@@ -5,6 +5,7 @@
 #include "interfaces/ILuController.h"
 
 #include <QFile>
+#include <QtNumeric>
 
 namespace lulib {
 
@@ -156,7 +157,8 @@ double CParamsXMLReader::ReadNumber()
 {
     bool ok = false;
     const double value = readElementText().toDouble(&ok);
-    return ok ? value : 0.0;
+    // "nan" and "inf" parse, but would sit in the model outside every range.
+    return ok && qIsFinite(value) ? value : 0.0;
 }
 
 void CParamsXMLReader::Apply()

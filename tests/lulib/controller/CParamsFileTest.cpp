@@ -173,6 +173,17 @@ TEST(CParamsFile, NumbersThatDoNotParseGiveZero)
     EXPECT_EQ(controller.GetTriggerIndex(0), 0);
 }
 
+TEST(CParamsFile, NonFiniteNumbersGiveZero)
+{
+    for (const char* text : { "nan", "inf", "-inf", "1e999" }) {
+        CParamsTestController controller(1, 1, 1);
+        ASSERT_TRUE(Load(controller, Document(QByteArray(
+            "<phys_output><current_output><channel_index>0</channel_index><current>") + text +
+            "</current></current_output></phys_output>"))) << text;
+        EXPECT_DOUBLE_EQ(controller.Current(0), 0.0) << text;
+    }
+}
+
 TEST(CParamsFile, BadFilesLeaveTheModelUntouched)
 {
     const struct { const char* name; QByteArray document; bool wrongRoot; } cases[] = {
