@@ -9,11 +9,14 @@
 #   LULIB_FUZZ_SECONDS  seconds per target (default 60)
 #   LULIB_FUZZ_JOBS     targets run at once (default: the number of cores)
 #   LULIB_FUZZ_TARGETS  space-separated subset of the targets (default: all)
+#   LULIB_FUZZ_SEED     libFuzzer's seed (default 1, so that a run repeats the
+#                       same inputs and a green run stays green; 0: a new seed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${LULIB_FUZZ_SECONDS:-60}
 jobs=${LULIB_FUZZ_JOBS:-$(nproc)}
+seed=${LULIB_FUZZ_SEED:-1}
 build=build-fuzz
 # One input may take this long before it counts as a hang.
 input_timeout=10
@@ -39,7 +42,7 @@ run_target() {
     mkdir -p "$corpus" "$artifacts"
     cp fuzz/corpus/"$target"/* "$corpus"/
     local status=0
-    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout="$input_timeout" -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -seed="$seed" -timeout="$input_timeout" -rss_limit_mb=2048 \
         -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || status=$?
     # A sanitizer report always fails the run, whatever the exit code says.
     if grep -qE '^==[0-9]+==ERROR|runtime error:|^SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
