@@ -7,14 +7,6 @@
 
 namespace lulib {
 
-const char* const CSerialProtocol::ENTER_PROGRAMMING = "*";
-const char* const CSerialProtocol::PROGRAMMING_ON = "P#1\r";
-const char* const CSerialProtocol::LEAVE_PROGRAMMING = "PC\r";
-const char* const CSerialProtocol::PROGRAMMING_OFF = "P#0\r";
-const char* const CSerialProtocol::REPORT_ALL = "GA\r";
-const char* const CSerialProtocol::SOFTWARE_TRIGGER = "B\r";
-const char* const CSerialProtocol::LINE_END = "\r";
-
 namespace {
 
 // Decimal integer of a text, white space around it ignored; 0 when it is no

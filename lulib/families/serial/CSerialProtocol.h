@@ -15,13 +15,13 @@ namespace lulib {
 class CSerialProtocol
 {
 public:
-    static const char* const ENTER_PROGRAMMING;   // "*", no CR
-    static const char* const PROGRAMMING_ON;      // "P#1" CR
-    static const char* const LEAVE_PROGRAMMING;   // "PC" CR
-    static const char* const PROGRAMMING_OFF;     // "P#0" CR
-    static const char* const REPORT_ALL;          // "GA" CR
-    static const char* const SOFTWARE_TRIGGER;    // "B" CR
-    static const char* const LINE_END;            // CR
+    static constexpr char ENTER_PROGRAMMING[] = "*";    // the one command without CR
+    static constexpr char PROGRAMMING_ON[] = "P#1\r";   // answer: programming mode entered
+    static constexpr char LEAVE_PROGRAMMING[] = "PC\r";
+    static constexpr char PROGRAMMING_OFF[] = "P#0\r";  // answer: programming mode left
+    static constexpr char REPORT_ALL[] = "GA\r";
+    static constexpr char SOFTWARE_TRIGGER[] = "B\r";
+    static constexpr char LINE_END[] = "\r";
 
     enum ReplyKind {
         REPLY_IGNORED,     // not a line of the report, or nothing to store
