@@ -5,7 +5,7 @@ namespace lulib {
 namespace {
 
 // Firmware from which an Ethernet controller has trigger-active flags.
-constexpr double kTriggerActiveFirmware = 1.3;
+constexpr double TRIGGER_ACTIVE_FIRMWARE = 1.3;
 
 } // namespace
 
@@ -18,7 +18,7 @@ void CLuControllerENLUX::SetVersions(const QString& firmwareVersion, const QStri
 {
     CLuControllerENLUxBase::SetVersions(firmwareVersion, hardwareVersion);
     // Once available, a later older text does not take the flags away.
-    if (LeadingVersionNumber(firmwareVersion) >= kTriggerActiveFirmware)
+    if (LeadingVersionNumber(firmwareVersion) >= TRIGGER_ACTIVE_FIRMWARE)
         m_triggerActiveAvailable = true;
 }
 

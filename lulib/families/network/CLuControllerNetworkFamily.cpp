@@ -4,15 +4,15 @@ namespace lulib {
 
 namespace {
 
-constexpr quint32 kRunningModesBasic = RUNNING_MODE_OFF | RUNNING_MODE_EXTERNAL_TRIGGER | RUNNING_MODE_CONTINUOUS
-                                       | RUNNING_MODE_SOFTWARE_TRIGGER | RUNNING_MODE_EXTERNAL_SWITCH;
-constexpr quint32 kTransactionsFamily = TRANSACTION_READ_STATUS | TRANSACTION_READ_LIGHTHEAD | TRANSACTION_RAW;
-constexpr quint32 kTransactionsTriggerActive = TRANSACTION_READ_TRIGGER_ACTIVE | TRANSACTION_WRITE_TRIGGER_ACTIVE;
+constexpr quint32 RUNNING_MODES_BASIC = RUNNING_MODE_OFF | RUNNING_MODE_EXTERNAL_TRIGGER | RUNNING_MODE_CONTINUOUS
+                                        | RUNNING_MODE_SOFTWARE_TRIGGER | RUNNING_MODE_EXTERNAL_SWITCH;
+constexpr quint32 TRANSACTIONS_FAMILY = TRANSACTION_READ_STATUS | TRANSACTION_READ_LIGHTHEAD | TRANSACTION_RAW;
+constexpr quint32 TRANSACTIONS_TRIGGER_ACTIVE = TRANSACTION_READ_TRIGGER_ACTIVE | TRANSACTION_WRITE_TRIGGER_ACTIVE;
 
 // Counts of a time step that the time ranges span and start from.
-constexpr double kTimeRangeTicks = 1000000.0;
-constexpr double kDelayMinTicks = 2.0;
-constexpr double kOffTimeMinTicks = 200.0;
+constexpr double TIME_RANGE_TICKS = 1000000.0;
+constexpr double DELAY_MIN_TICKS = 2.0;
+constexpr double OFF_TIME_MIN_TICKS = 200.0;
 
 bool IsDigit(QChar c)
 {
@@ -35,14 +35,14 @@ QString CLuControllerNetworkFamily::GetControllerVendor()
 
 quint32 CLuControllerNetworkFamily::GetAvailableRunningModes()
 {
-    return IsTriggerActiveAvailable() ? (kRunningModesBasic | RUNNING_MODE_INTERNAL_TRIGGER) : kRunningModesBasic;
+    return IsTriggerActiveAvailable() ? (RUNNING_MODES_BASIC | RUNNING_MODE_INTERNAL_TRIGGER) : RUNNING_MODES_BASIC;
 }
 
 quint32 CLuControllerNetworkFamily::GetAvailableTransactionTypes()
 {
-    quint32 types = CLuControllerBase::GetAvailableTransactionTypes() | kTransactionsFamily;
+    quint32 types = CLuControllerBase::GetAvailableTransactionTypes() | TRANSACTIONS_FAMILY;
     if (IsTriggerActiveAvailable())
-        types |= kTransactionsTriggerActive;
+        types |= TRANSACTIONS_TRIGGER_ACTIVE;
     return types;
 }
 
@@ -62,16 +62,16 @@ void CLuControllerNetworkFamily::InitParams()
     }
 
     const double t = m_timeStep;
-    const double tmax = t * kTimeRangeTicks;
+    const double tmax = t * TIME_RANGE_TICKS;
     for (TriggerInputData& input : m_triggerInputs) {
         input.mode = TRIGGER_MODE_ENABLED;
         input.active = 1;
-        input.delay.SetRange(kDelayMinTicks * t, tmax);
-        input.delay.SetValue(kDelayMinTicks * t);
+        input.delay.SetRange(DELAY_MIN_TICKS * t, tmax);
+        input.delay.SetValue(DELAY_MIN_TICKS * t);
         input.onTime.SetRange(t, tmax);
         input.onTime.SetValue(t);
-        input.offTime.SetRange(kOffTimeMinTicks * t, tmax);
-        input.offTime.SetValue(kOffTimeMinTicks * t);
+        input.offTime.SetRange(OFF_TIME_MIN_TICKS * t, tmax);
+        input.offTime.SetValue(OFF_TIME_MIN_TICKS * t);
     }
 
     for (VoltageOutputData& output : m_voltageOutputs) {

@@ -17,12 +17,12 @@ namespace {
 
 const QString LINE_TERMINATOR = QStringLiteral("\r");
 // Each handshake attempt waits this long for its answer.
-const double HANDSHAKE_ATTEMPT = 0.1;
+constexpr double HANDSHAKE_ATTEMPT = 0.1;
 // Pause between two rounds of reading while a reply is incomplete.
-const double READ_PAUSE = 0.02;
+constexpr double READ_PAUSE = 0.02;
 
-const quint32 READ_TRANSACTIONS = TRANSACTION_READ_ALL | TRANSACTION_READ_PARAMS | TRANSACTION_READ_STATUS
-                                  | TRANSACTION_READ_LIGHTHEAD | TRANSACTION_READ_TRIGGER_ACTIVE;
+constexpr quint32 READ_TRANSACTIONS = TRANSACTION_READ_ALL | TRANSACTION_READ_PARAMS | TRANSACTION_READ_STATUS
+                                      | TRANSACTION_READ_LIGHTHEAD | TRANSACTION_READ_TRIGGER_ACTIVE;
 
 bool IsRead(Transaction type)
 {

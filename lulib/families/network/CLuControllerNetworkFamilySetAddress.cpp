@@ -11,13 +11,13 @@ namespace lulib {
 
 namespace {
 
-const quint16 SET_ADDRESS_PORT = 30311;
-const int UDP_ATTEMPTS = 3;
-const double SERIAL_OPEN_TIME = 0.5;
-const double SERIAL_ANSWER_TIME = 0.2;
+constexpr quint16 SET_ADDRESS_PORT = 30311;
+constexpr int UDP_ATTEMPTS = 3;
+constexpr double SERIAL_OPEN_TIME = 0.5;
+constexpr double SERIAL_ANSWER_TIME = 0.2;
 // The controller restarts its network with the new settings meanwhile.
-const double SETTLE_TIME = 10.0;
-const SerialPortSettings SERIAL_SETTINGS = { 12, 3, 0, 0, 0, 0, 0 };
+constexpr double SETTLE_TIME = 10.0;
+constexpr SerialPortSettings SERIAL_SETTINGS = { 12, 3, 0, 0, 0, 0, 0 };
 
 enum ParamIndex { PARAM_ADDRESS = 0, PARAM_MASK = 1, PARAM_MODE = 2, PARAM_NAME = 3, PARAM_COUNT = 4 };
 

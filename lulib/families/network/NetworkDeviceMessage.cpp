@@ -2,8 +2,6 @@
 
 namespace lulib {
 
-const char* const NETWORK_DEVICE_MESSAGE_SOURCE = "Controller";
-
 namespace {
 
 struct MessageEntry
@@ -12,7 +10,7 @@ struct MessageEntry
     const char* text;
 };
 
-const MessageEntry MESSAGES[] = {
+constexpr MessageEntry MESSAGES[] = {
     { 1, "Error: Internal SPI bus communication failed." },
     { 2, "Error: Failed to identify lighthead." },
     { 3, "Error: Wrong parameters." },

@@ -6,7 +6,7 @@
 namespace lulib {
 
 // Event source of every fault and limit message a controller reports.
-extern const char* const NETWORK_DEVICE_MESSAGE_SOURCE;
+inline constexpr char NETWORK_DEVICE_MESSAGE_SOURCE[] = "Controller";
 
 // The English text of a controller's fault ("XL#" codes 1 to 8) or limit
 // message (codes 1001 to 1016), with "%1" replaced by p1 and "%2" by p2.

@@ -9,9 +9,9 @@ namespace NetworkProtocol {
 
 namespace {
 
-const char SEPARATOR = '#';
-const char GROUP_END = '!';
-const char CR = '\r';
+constexpr char SEPARATOR = '#';
+constexpr char GROUP_END = '!';
+constexpr char CR = '\r';
 
 // A reply line split at every "#": the tag characters and the fields after the tag.
 struct ReplyLine
@@ -123,8 +123,8 @@ quint32 CodeFromRunningMode(quint32 mode)
     }
 }
 
-const NetworkReplyKind VALUE = NetworkReplyKind::Value;
-const NetworkReplyKind IGNORED = NetworkReplyKind::Ignored;
+constexpr NetworkReplyKind VALUE = NetworkReplyKind::Value;
+constexpr NetworkReplyKind IGNORED = NetworkReplyKind::Ignored;
 
 NetworkReplyKind ParseLighthead(const ReplyLine& line, NetworkParamsData& record, const NetworkLineUnits& units)
 {
