@@ -54,6 +54,12 @@ public:
     const ReceivedLog& ReceivedLines() const { return m_lines; }
     // Datagrams received on UDP port 30311, broadcast or addressed to it.
     const ReceivedLog& ReceivedDatagrams() const { return m_datagrams; }
+    // Shows every line and datagram to tap as it is received. Before Start.
+    void SetReceiveTap(const ReceivedLog::Tap& tap)
+    {
+        m_lines.SetTap(tap);
+        m_datagrams.SetTap(tap);
+    }
 
     int DiscoveryRequestCount() const;
     int AcceptedConnectionCount() const;

@@ -11,6 +11,7 @@ void CSerialCommandDeviceSim::OnReceived(const QByteArray& bytes)
             if (!answer.isNull()) {
                 CollectLines(lineBytes);
                 lineBytes.clear();
+                NoteByteCommand(byte);
                 if (!answer.isEmpty())
                     Send(answer);
                 continue;

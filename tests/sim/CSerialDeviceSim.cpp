@@ -13,8 +13,8 @@ namespace {
 
 // Start bit, 8 data bits, stop bit at 9600 bit/s.
 const std::chrono::nanoseconds kCharacterTime9600(10 * 1000000000LL / 9600);
-const int kSendTimeoutMs = 1000;
-const char kPortListVariable[] = "LULIB_SERIAL_PORTS";
+constexpr int kSendTimeoutMs = 1000;
+constexpr char kPortListVariable[] = "LULIB_SERIAL_PORTS";
 
 bool IsLineEnd(char c)
 {

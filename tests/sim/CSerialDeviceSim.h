@@ -61,6 +61,8 @@ public:
     QByteArray ReceivedBytes() const;
     // Lines received, each without its terminator; empty lines are not logged.
     const ReceivedLog& ReceivedLines() const { return m_lines; }
+    // Shows every line and one-byte command to tap as it is received. Before Start.
+    void SetReceiveTap(const ReceivedLog::Tap& tap) { m_lines.SetTap(tap); }
     void ClearReceived();
     // Bounded waits for what the device receives; false when the time ran out.
     bool WaitForReceivedBytes(int count, int timeoutMs) const;
@@ -79,6 +81,8 @@ protected:
     virtual QByteArray AnswerLine(const QByteArray& line);
     // Logs and answers the complete lines in the bytes; for OnReceived overrides.
     void CollectLines(const QByteArray& bytes);
+    // A one-byte command as received, for the tap only.
+    void NoteByteCommand(char byte) { m_lines.TapOnly(QByteArray(1, byte)); }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -8,8 +8,8 @@ namespace lulib::sim {
 
 namespace {
 
-const char* const kBlackHoleInterface = "lulibhole0";
-const char* const kBlackHoleCidr = "10.77.1.1/24";
+constexpr char kBlackHoleInterface[] = "lulibhole0";
+constexpr char kBlackHoleCidr[] = "10.77.1.1/24";
 
 bool RunIp(const QStringList& arguments)
 {

@@ -4,10 +4,26 @@
 
 namespace lulib::sim {
 
+void ReceivedLog::SetTap(Tap tap)
+{
+    QMutexLocker locker(&m_lock);
+    m_tap = std::move(tap);
+}
+
 void ReceivedLog::Append(const QByteArray& entry)
 {
     QMutexLocker locker(&m_lock);
     m_entries.append(entry);
+    // Under the lock, so the tap sees the entries in the order they are kept.
+    if (m_tap)
+        m_tap(entry);
+}
+
+void ReceivedLog::TapOnly(const QByteArray& entry)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_tap)
+        m_tap(entry);
 }
 
 QList<QByteArray> ReceivedLog::Entries() const
