@@ -49,6 +49,8 @@ protected:
     {
         if (m_api)
             lulib_ExitLuLibAPI();
+        int exitCode = -1;
+        m_sim.Terminate(&exitCode);
     }
 
     ILuController* ByName(const QString& name) const

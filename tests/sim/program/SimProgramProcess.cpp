@@ -36,6 +36,8 @@ bool SimProgramProcess::Start(const QStringList& arguments)
 
 bool SimProgramProcess::Terminate(int* exitCode)
 {
+    if (m_process.state() == QProcess::NotRunning)
+        return false;
     m_process.terminate();
     if (!m_process.waitForFinished(STOP_TIMEOUT_MS))
         return false;

@@ -15,7 +15,8 @@ public:
     // Starts it and waits for "lulib-sim: ready"; false when it exits or
     // the time runs out first.
     bool Start(const QStringList& arguments);
-    // SIGTERM, then waits for the exit; false when it does not end in time.
+    // SIGTERM, then waits for the exit; false when it was not running or
+    // does not end in time.
     bool Terminate(int* exitCode);
     // Runs it to its end (for arguments it refuses); false when it does not
     // end in time.
