@@ -7,7 +7,9 @@
 #include "LightheadImage.h"
 #include "NetworkDeviceIdentity.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -127,6 +129,8 @@ bool CSimDeviceSet::MakeLink(const QString& path, const QString& target, QString
         }
         ::unlink(linkPath.constData());
     }
+    // The folder of the link may be new to the caller's run (/tmp/x/lu1).
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (::symlink(targetPath.constData(), linkPath.constData()) != 0) {
         error = QStringLiteral("cannot link %1 to %2: %3").arg(path, target, QString::fromLocal8Bit(std::strerror(errno)));
         return false;

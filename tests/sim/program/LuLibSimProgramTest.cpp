@@ -36,7 +36,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         for (const char* model : { "LU1", "LU6", "ENLUX", "HVLUX" })
-            m_links[model] = m_dir.filePath(QStringLiteral("serial-%1").arg(QLatin1String(model)));
+            m_links[model] = m_dir.filePath(QStringLiteral("ports/%1").arg(QLatin1String(model)));
         m_logPath = m_dir.filePath(QStringLiteral("received.log"));
         ASSERT_TRUE(m_sim.Start({ "--network", "ENLUX@10.77.0.11", "--network", "ENLU4@10.77.0.12",
                                   "--network", "HVLUX@10.77.0.13", "--serial", "LU1=" + m_links["LU1"],
