@@ -106,7 +106,8 @@ QString SimUsage()
         "                        commands (TCP 30313) on that address; only inside a private\n"
         "                        network namespace (tests/netns-run.sh)\n"
         "  --serial MODEL=LINK   an LU1, LU6, ENLUX or HVLUX on a new pseudo-terminal; LINK\n"
-        "                        becomes a symlink to it (list it in LULIB_SERIAL_PORTS)\n"
+        "                        becomes a symlink to it, its folder made if need be\n"
+        "                        (list LINK in LULIB_SERIAL_PORTS)\n"
         "  --log FILE            append what each device receives, one entry a line,\n"
         "                        after the device's name (MODEL-N, N its place on this line)\n"
         "Prints \"lulib-sim: ready\" once every device listens.\n");
