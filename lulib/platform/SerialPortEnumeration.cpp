@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lulib {
 
@@ -71,6 +75,20 @@ QStringList SystemSerialPorts()
 }
 
 } // namespace
+
+bool IsSerialDevice(const QString& devicePath)
+{
+    const QByteArray path = QFile::encodeName(devicePath);
+    struct stat status {};
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY || errno == EACCES || errno == EPERM;  // a terminal held or guarded
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
 
 QStringList EnumerateSerialPorts()
 {

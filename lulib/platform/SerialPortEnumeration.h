@@ -11,4 +11,9 @@ namespace lulib {
 // in the order given (empty: no ports). No port is opened.
 QStringList EnumerateSerialPorts();
 
+// Whether the path names a terminal device that could be a serial port. A
+// terminal another program holds exclusively counts as one; a missing path, a
+// file or a device that is no terminal does not.
+bool IsSerialDevice(const QString& devicePath);
+
 } // namespace lulib
