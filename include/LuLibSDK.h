@@ -48,9 +48,8 @@
  * controller's model only while no transaction of it runs.
  *
  * @par Values
- * Times are in seconds, currents in amperes, voltages in volts, temperatures
- * in degrees Celsius, powers in watts. Values set into the model are clamped
- * into their ranges.
+ * Times are in seconds, currents in amperes, voltages in volts. Values set
+ * into the model are clamped into their ranges.
  */
 /**
  * @mainpage LuLibSDK API reference
