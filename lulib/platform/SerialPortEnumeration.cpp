@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,8 +82,10 @@ bool IsSerialDevice(const QString& devicePath)
     if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || !S_ISCHR(status.st_mode))
         return false;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // A device that does not open (held exclusively, guarded, a UART that
+    // fails) may well be a serial port: only what is plainly none counts.
     if (fd < 0)
-        return errno == EBUSY || errno == EACCES || errno == EPERM;  // a terminal held or guarded
+        return true;
     const bool terminal = ::isatty(fd) == 1;
     ::close(fd);
     return terminal;
