@@ -541,7 +541,7 @@ QString CLuLibAPI::MACAddressToString(quint64 mac)
 
 QString CLuLibAPI::GetAPIVersion()
 {
-    return QStringLiteral("1.3.3.0");
+    return QStringLiteral(LULIB_VERSION_TEXT);
 }
 
 // ---------------------------------------------------------------------------

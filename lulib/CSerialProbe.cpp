@@ -7,6 +7,7 @@
 #include "families/network/CLuControllerHVLUX.h"
 #include "families/serial/CLuControllerLU1.h"
 #include "families/serial/CLuControllerLU6.h"
+#include "platform/SerialPortEnumeration.h"
 #include "transport/CSerialPort.h"
 
 #include <QStringList>
@@ -63,6 +64,12 @@ void CSerialProbe::OpenCandidates(QList<ProbeRecord>& records) const
         CSerialPort* port = new CSerialPort(portName, PROBE_SETTINGS);
         if (!port->Open(OPEN_TIMEOUT)) {
             delete port;
+            // A busy port is skipped quietly; a configured path that is no
+            // serial device at all is a mistake the host should hear about.
+            if (!IsSerialDevice(portName))
+                m_api->FireEvent(nullptr, 1, EVENT_PRIORITY_WARNING, 0,
+                                 QStringLiteral("Serial port %1 is not a serial device.").arg(portName),
+                                 QStringLiteral("LuLibAPI"));
             continue;
         }
         port->ReadAll();

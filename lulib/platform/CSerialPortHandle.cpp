@@ -137,9 +137,12 @@ bool CSerialPortHandle::Open(const char* devicePath)
     if (fd < 0)
         return false;
     // One opener at a time; the lock belongs to this open file, so a second
-    // open in this process is refused as well.
+    // open in this process is refused as well. The lock binds only programs
+    // that ask for it: TIOCEXCL makes the terminal refuse every further open
+    // (except by a process with CAP_SYS_ADMIN), as the serial libraries do.
     std::unique_ptr<termios2> saved(new termios2());
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TCGETS2, saved.get()) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TCGETS2, saved.get()) != 0
+        || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
         return false;
     }
@@ -154,6 +157,9 @@ void CSerialPortHandle::Close()
         return;
     if (m_savedConfig)
         ::ioctl(m_fd, TCSETS2, m_savedConfig.get());
+    // The exclusive flag belongs to the terminal, not to this descriptor: a
+    // pseudo-terminal whose other side stays open would keep it.
+    ::ioctl(m_fd, TIOCNXCL);
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;

@@ -26,7 +26,8 @@ struct SerialLineSettings
 
 // An open serial terminal device (/dev/ttyUSB0, /dev/ttyS0, a pseudo-terminal).
 // While open the port is held exclusively (flock, which also holds against
-// other processes and root), reads never block, and the line configuration
+// other processes and root, and TIOCEXCL, which refuses a plain open by any
+// program without CAP_SYS_ADMIN), reads never block, and the line configuration
 // found at open is written back at close.
 class CSerialPortHandle
 {

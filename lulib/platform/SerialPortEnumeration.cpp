@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lulib {
 
@@ -71,6 +74,22 @@ QStringList SystemSerialPorts()
 }
 
 } // namespace
+
+bool IsSerialDevice(const QString& devicePath)
+{
+    const QByteArray path = QFile::encodeName(devicePath);
+    struct stat status {};
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // A device that does not open (held exclusively, guarded, a UART that
+    // fails) may well be a serial port: only what is plainly none counts.
+    if (fd < 0)
+        return true;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
 
 QStringList EnumerateSerialPorts()
 {

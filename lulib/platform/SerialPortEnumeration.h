@@ -11,4 +11,9 @@ namespace lulib {
 // in the order given (empty: no ports). No port is opened.
 QStringList EnumerateSerialPorts();
 
+// Whether the path could name a serial port: false for a missing path, a
+// file or directory, and a device that opens but is no terminal. A device
+// that does not open (held by another program, for one) counts as a port.
+bool IsSerialDevice(const QString& devicePath);
+
 } // namespace lulib

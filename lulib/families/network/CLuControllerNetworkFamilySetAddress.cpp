@@ -21,6 +21,18 @@ constexpr SerialPortSettings SERIAL_SETTINGS = { 12, 3, 0, 0, 0, 0, 0 };
 
 enum ParamIndex { PARAM_ADDRESS = 0, PARAM_MASK = 1, PARAM_MODE = 2, PARAM_NAME = 3, PARAM_COUNT = 4 };
 
+// The host's texts become fields of a command separated by "#" that a serial
+// line ends at its CR: a separator, a line end or a NUL in one of them would
+// shift the device's fields or start a command of the host's choosing.
+bool IsSafeCommandField(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('#') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
 bool SendOverSerialPort(const QString& portName, const QByteArray& command)
 {
     // The device echoes the command without its "&" between its two confirmations.
@@ -56,6 +68,9 @@ bool CLuControllerNetworkFamily::SendSetAddressCommand(bool overSerialPort, cons
         return false;
 
     const QStringList& params = m_newConnectionParams;
+    if (!IsSafeCommandField(params.at(PARAM_ADDRESS)) || !IsSafeCommandField(params.at(PARAM_MASK))
+        || !IsSafeCommandField(params.at(PARAM_NAME)))
+        return false;
     const QString mode = params.at(PARAM_MODE) == QLatin1String("DHCP") ? QStringLiteral("D") : QStringLiteral("F");
     const QByteArray command = QStringLiteral("Brivona#I#%1#%2#%3#%4#%5")
                                    .arg(GetSerialNumber(), mode, params.at(PARAM_ADDRESS), params.at(PARAM_MASK),

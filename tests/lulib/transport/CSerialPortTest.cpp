@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -293,6 +295,60 @@ TEST_F(SerialPortTest, HeldAgainstOtherProcesses)
     EXPECT_TRUE(port.Open(1.0));
     for (int fd : {ready[0], ready[1], release[0], release[1]})
         ::close(fd);
+}
+
+// Runs a plain open (no lock asked for) in a forked child that has given up
+// CAP_SYS_ADMIN, the capability that lets root pass TIOCEXCL: 0 when the open
+// succeeded, 1 when it was refused as busy, 2 when it failed otherwise.
+int TryPlainOpenInChild(const QByteArray& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] {};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            _exit(2);
+        caps[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective &= ~CAP_TO_MASK(CAP_SYS_ADMIN);
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            _exit(2);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : (errno == EBUSY ? 1 : 2));
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsTerminalExclusive(const QByteArray& path)
+{
+    // Opening as this test's process works here because the test runs with
+    // CAP_SYS_ADMIN or the port is not held; TIOCGEXCL reads the flag.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int exclusive = 0;
+    if (fd >= 0) {
+        ::ioctl(fd, TIOCGEXCL, &exclusive);
+        ::close(fd);
+    }
+    return exclusive != 0;
+}
+
+// A program that never asks for the lock cannot open the port either while it
+// is held. Root passes TIOCEXCL, so the refused open runs without that power.
+TEST_F(SerialPortTest, PlainOpenByAnotherProgramIsRefusedWhileHeld)
+{
+    const QByteArray path = m_device.PortName().toLocal8Bit();
+    CSerialPort port(m_device.PortName(), k9600_8N1);
+    ASSERT_EQ(TryPlainOpenInChild(path), 0);
+    ASSERT_TRUE(port.Open(1.0));
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(IsTerminalExclusive(path));
+    }
+    EXPECT_EQ(TryPlainOpenInChild(path), 1);
+    port.Close(1.0);
+    EXPECT_EQ(TryPlainOpenInChild(path), 0);
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(IsTerminalExclusive(path));
+    }
 }
 
 TEST_F(SerialPortTest, OpenDiscardsPendingInput)

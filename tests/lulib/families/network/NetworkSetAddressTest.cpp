@@ -19,6 +19,27 @@ bool ChangeAddress(ILuController* c, const QList<QByteArray>& texts)
     return lulib_ILuController_ChangeConnectionParams(c, params.data(), &count);
 }
 
+// Texts that would shift the command's "#"-separated fields or, on a serial
+// line, end the command early so that the rest reads as a new command.
+const char* const kInjectingTexts[] = {"lab#1", "#", "10.77.0.50#F", "lab\r", "lab\rRV", "\r", "lab\n", "lab\r\n"};
+const QByteArray kGoodParams[] = {"10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1"};
+// The texts the host chooses freely: address, mask and name.
+const int kFreeTextIndexes[] = {0, 1, 3};
+
+// Every injecting text in each free field is refused; the device sees none.
+template <class SeenNothing>
+void ExpectInjectingTextsRefused(ILuController* c, SeenNothing seenNothing)
+{
+    for (int index : kFreeTextIndexes) {
+        for (const char* text : kInjectingTexts) {
+            QList<QByteArray> params(std::begin(kGoodParams), std::end(kGoodParams));
+            params[index] = text;
+            EXPECT_FALSE(ChangeAddress(c, params)) << "field " << index << ": " << text;
+            EXPECT_TRUE(seenNothing()) << "field " << index << ": " << text;
+        }
+    }
+}
+
 } // namespace
 
 class NetworkSetAddressTest : public NetworkFamilyFixture
@@ -56,6 +77,19 @@ protected:
 
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.51", "255.255.0.0", "dhcp", "x" }));
         EXPECT_TRUE(m_responder->Commands().Entries().last().contains("#F#"));
+    }
+
+    void CheckInjectingTextsRefused(const QString& family)
+    {
+        lulib_ILuLibAPI_SetOperationTimeout(m_api, 0.3);
+        ILuController* c = Prepare(family, false);
+        ASSERT_NE(c, nullptr);
+        ExpectInjectingTextsRefused(c, [&] { return m_responder->Commands().Count() == 0; });
+        // The mode text is not sent, only turned into a letter.
+        EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PER#SISTENT", "lab1" }));
+        ASSERT_EQ(m_responder->Commands().Count(), 3);
+        EXPECT_EQ(m_responder->Commands().Entries().first(),
+                  QByteArray("Brivona#I#0012AB000000#F#10.77.0.50#255.255.255.0#lab1"));
     }
 
     void TearDown() override
@@ -101,23 +135,44 @@ TEST_F(NetworkSetAddressTest, AConnectedControllerIsRefused)
     EXPECT_EQ(m_responder->Commands().Count(), 0);
 }
 
+TEST_F(NetworkSetAddressTest, EthernetRefusesTextThatWouldInjectFields)
+{
+    CheckInjectingTextsRefused(QStringLiteral("ENLUX"));
+}
+
+TEST_F(NetworkSetAddressTest, HighPowerRefusesTextThatWouldInjectFields)
+{
+    CheckInjectingTextsRefused(QStringLiteral("HVLUX"));
+}
+
 // Controllers that the serial probe found.
 class NetworkSerialSetAddressTest : public SerialLibraryFixture
 {
+protected:
+    // A high-power controller found on its serial line, the device's log cleared.
+    ILuController* PrepareHighPowerOnSerialLine()
+    {
+        m_device = &AddNetwork(MakeNetworkDevice(1, QStringLiteral("HVLUX")));
+        ILuController* c = FindOne("HVLUX");
+        if (c) {
+            EXPECT_EQ(lulib_ILuController_GetConnectionType(c), LULIB_CONNECTION_TYPE_SERIAL);
+        }
+        m_device->ClearReceived();
+        return c;
+    }
+
+    sim::CSerialNetworkDeviceSim* m_device = nullptr;
 };
 
 TEST_F(NetworkSerialSetAddressTest, HighPowerControllerTakesTheCommandOnItsSerialLine)
 {
-    sim::CSerialNetworkDeviceSim& device = AddNetwork(MakeNetworkDevice(1, QStringLiteral("HVLUX")));
-    ILuController* c = FindOne("HVLUX");
+    ILuController* c = PrepareHighPowerOnSerialLine();
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(lulib_ILuController_GetConnectionType(c), LULIB_CONNECTION_TYPE_SERIAL);
-    device.ClearReceived();
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
     EXPECT_GE(clock.elapsed(), 10000);
-    EXPECT_EQ(device.ReceivedBytes(), QByteArray("&Brivona#I#0012AB000001#F#10.77.0.50#255.255.255.0#lab1\r"));
+    EXPECT_EQ(m_device->ReceivedBytes(), QByteArray("&Brivona#I#0012AB000001#F#10.77.0.50#255.255.255.0#lab1\r"));
 }
 
 TEST_F(NetworkSerialSetAddressTest, EthernetControllerAlwaysBroadcasts)
@@ -130,6 +185,13 @@ TEST_F(NetworkSerialSetAddressTest, EthernetControllerAlwaysBroadcasts)
     // Nobody on the network confirms it.
     EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
     EXPECT_TRUE(device.ReceivedBytes().isEmpty());
+}
+
+TEST_F(NetworkSerialSetAddressTest, TextThatWouldEndTheLineEarlyIsRefused)
+{
+    ILuController* c = PrepareHighPowerOnSerialLine();
+    ASSERT_NE(c, nullptr);
+    ExpectInjectingTextsRefused(c, [&] { return m_device->ReceivedBytes().isEmpty(); });
 }
 
 } // namespace lulib::test
