@@ -7,6 +7,7 @@
 #include "PrivateNetwork.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -267,10 +268,13 @@ TEST_F(ConcurrentCallsFaultTest, EachAddressChangeSendsItsOwnParameters)
     }
     RunTogether(jobs);
 
-    QSet<QByteArray> heard;
+    // The name is the command's last field.
+    QSet<QString> heard;
     for (const QByteArray& command : responder.Commands().Entries())
-        heard.insert(command.mid(command.lastIndexOf('#') + 1));
-    EXPECT_EQ(heard, QSet<QByteArray>(names.begin(), names.end()));
+        heard.insert(QString::fromLatin1(command.mid(command.lastIndexOf('#') + 1)));
+    QStringList heardNames = heard.values();
+    heardNames.sort();
+    EXPECT_EQ(heardNames.join(' ').toStdString(), "first second third");
 }
 
 } // namespace lulib::faults
