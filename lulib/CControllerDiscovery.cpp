@@ -72,7 +72,7 @@ void CControllerDiscovery::RecheckKnownControllers()
 {
     QElapsedTimer clock;
     clock.start();
-    QList<ILuController*>& controllers = m_api->ControllerList();
+    const QList<ILuController*>& controllers = m_api->ControllerList();
     int i = 0;
     while (i < controllers.size()) {
         CLuControllerBase* controller = dynamic_cast<CLuControllerBase*>(controllers.at(i));
@@ -309,7 +309,7 @@ bool CControllerDiscovery::Assemble()
         if (!record.controller) {
             delete record.connection;  // a port that no controller took
         } else {
-            m_api->ControllerList().append(record.controller);
+            m_api->AddController(record.controller);
             record.controller->SetTransactionState(TRANSACTION_STATE_IDLE);
             added = true;
         }

@@ -86,6 +86,10 @@ void CLuLibAPI::Exit()
     api = g_luLibAPI.load();
     if (!api)
         return;
+    // Host threads inside a blocking call or a registration get their answer
+    // (later ones are refused) and leave before the worker deletes the
+    // controllers and we delete the object whose locks they hold.
+    api->m_callGate.CloseAndWaitUntilEmpty();
     api->StopWorker();
     g_luLibAPI.store(nullptr);
     if (api->isRunning()) {
@@ -172,9 +176,13 @@ void CLuLibAPI::run()
     m_timer = nullptr;
     delete m_handler;
     m_handler = nullptr;
-    for (ILuController* controller : m_controllers)
+    QList<ILuController*> controllers;
+    {
+        QMutexLocker locker(&m_controllersLock);
+        controllers.swap(m_controllers);
+    }
+    for (ILuController* controller : std::as_const(controllers))
         delete controller;
-    m_controllers.clear();
     for (ILuController* controller : m_retiredControllers)
         delete controller;
     m_retiredControllers.clear();
@@ -257,17 +265,33 @@ ICallbackEvent* CLuLibAPI::GetCallbackEvent() const
     return m_callbackEvent;
 }
 
-QList<ILuController*>& CLuLibAPI::ControllerList()
+const QList<ILuController*>& CLuLibAPI::ControllerList() const
 {
     LU_ASSERT(IsWorkerThread());
     return m_controllers;
 }
 
+void CLuLibAPI::AddController(ILuController* controller)
+{
+    LU_ASSERT(IsWorkerThread());
+    QMutexLocker locker(&m_controllersLock);
+    m_controllers.append(controller);
+}
+
 void CLuLibAPI::RetireController(ILuController* controller)
 {
     LU_ASSERT(IsWorkerThread());
+    QMutexLocker locker(&m_controllersLock);
     if (m_controllers.removeOne(controller))
         m_retiredControllers.append(controller);
+}
+
+QList<ILuController*> CLuLibAPI::ControllersSnapshot() const
+{
+    // A copy shares the list's block; the worker's next change detaches its
+    // own list and leaves the copy as it was.
+    QMutexLocker locker(&m_controllersLock);
+    return m_controllers;
 }
 
 // ---------------------------------------------------------------------------
@@ -279,17 +303,27 @@ double CLuLibAPI::OperationBudget() const
     return timeout == 0.0 ? m_fallbackTimeout : timeout;
 }
 
-quint32 CLuLibAPI::CallWorker(const RequestEmitter& emitRequest, CLuControllerBase* connectedOf, bool* connected)
+quint32 CLuLibAPI::CallWorker(const std::function<bool()>& accepted, const RequestEmitter& emitRequest,
+                              CLuControllerBase* connectedOf, bool* connected)
 {
+    if (connected)
+        *connected = false;
+    // While Exit runs nothing may be touched that it is about to free.
+    CCallPass pass(m_callGate);
+    if (!pass.IsAdmitted())
+        return WORKER_RESULT_FAILED;
     // A host callback runs on the worker, which could never serve the request.
     if (IsWorkerThread()) {
         if (connected)
             *connected = connectedOf->GetConnectedFlag();
         return WORKER_RESULT_FAILED;
     }
+    if (accepted && !accepted())
+        return WORKER_RESULT_FAILED;
     QMutexLocker call(&m_callLock);
     QMutexLocker operation(&m_operationLock);
-    if (!m_workerRunning) {
+    // A call that waited for its turn while Exit began is not queued any more.
+    if (!m_workerRunning || m_callGate.IsClosed()) {
         if (connected)
             *connected = connectedOf->GetConnectedFlag();
         return WORKER_RESULT_FAILED;
@@ -303,6 +337,12 @@ quint32 CLuLibAPI::CallWorker(const RequestEmitter& emitRequest, CLuControllerBa
     if (connected)
         *connected = connectedOf->GetConnectedFlag();
     return result;
+}
+
+bool CLuLibAPI::RegistrationRequest(const std::function<void()>& emitRequest)
+{
+    CCallPass pass(m_callGate);
+    return pass.IsAdmitted() && ControlWorker(emitRequest);
 }
 
 bool CLuLibAPI::ControlWorker(const std::function<void()>& emitRequest)
@@ -319,28 +359,28 @@ bool CLuLibAPI::ControlWorker(const std::function<void()>& emitRequest)
 
 bool CLuLibAPI::FindControllers(int connectionType, const QString& controllerModels)
 {
-    return CallWorker([&](const QElapsedTimer* start, double budget) {
+    return CallWorker(nullptr, [&](const QElapsedTimer* start, double budget) {
                emit signalFindControllers(connectionType, controllerModels, start, budget);
            }) == WORKER_RESULT_DONE;
 }
 
-bool CLuLibAPI::ChangeConnectionParams(CLuControllerBase* controller)
+bool CLuLibAPI::ChangeConnectionParams(CLuControllerBase* controller, const QStringList& params)
 {
-    return CallWorker([&](const QElapsedTimer* start, double budget) {
-               emit signalChangeConnectionParams(controller, start, budget);
+    return CallWorker(nullptr, [&](const QElapsedTimer* start, double budget) {
+               emit signalChangeConnectionParams(controller, params, start, budget);
            }) == WORKER_RESULT_DONE;
 }
 
 bool CLuLibAPI::Connect(CLuControllerBase* controller)
 {
-    return CallWorker([&](const QElapsedTimer* start, double budget) {
+    return CallWorker(nullptr, [&](const QElapsedTimer* start, double budget) {
                emit signalConnect(controller, start, budget);
            }) == WORKER_RESULT_DONE;
 }
 
 void CLuLibAPI::Disconnect(CLuControllerBase* controller)
 {
-    CallWorker([&](const QElapsedTimer* start, double budget) {
+    CallWorker(nullptr, [&](const QElapsedTimer* start, double budget) {
         emit signalDisconnect(controller, start, budget);
     });
 }
@@ -348,7 +388,7 @@ void CLuLibAPI::Disconnect(CLuControllerBase* controller)
 bool CLuLibAPI::IsConnected(CLuControllerBase* controller)
 {
     bool connected = false;
-    CallWorker([&](const QElapsedTimer* start, double budget) {
+    CallWorker(nullptr, [&](const QElapsedTimer* start, double budget) {
         emit signalIsConnected(controller, start, budget);
     }, controller, &connected);
     return connected;
@@ -356,37 +396,35 @@ bool CLuLibAPI::IsConnected(CLuControllerBase* controller)
 
 bool CLuLibAPI::BeginTransaction(CLuControllerBase* controller, Transaction transaction)
 {
-    if (controller->GetTransaction() != TRANSACTION_NONE
-        || (transaction & controller->GetAvailableTransactionTypes()) == 0)
-        return false;
-    return CallWorker([&](const QElapsedTimer* start, double budget) {
+    const auto accepted = [&] {
+        return controller->GetTransaction() == TRANSACTION_NONE
+            && (transaction & controller->GetAvailableTransactionTypes()) != 0;
+    };
+    return CallWorker(accepted, [&](const QElapsedTimer* start, double budget) {
                emit signalBeginTransaction(controller, transaction, start, budget);
            }) == WORKER_RESULT_DONE;
 }
 
 bool CLuLibAPI::WaitForTransaction(CLuControllerBase* controller)
 {
-    if (controller->GetTransaction() == TRANSACTION_NONE)
-        return false;
-    return CallWorker([&](const QElapsedTimer* start, double budget) {
+    const auto accepted = [&] { return controller->GetTransaction() != TRANSACTION_NONE; };
+    return CallWorker(accepted, [&](const QElapsedTimer* start, double budget) {
                emit signalWaitForTransaction(controller, start, budget);
            }) == WORKER_RESULT_DONE;
 }
 
 void CLuLibAPI::AbortTransaction(CLuControllerBase* controller)
 {
-    if (controller->GetTransaction() == TRANSACTION_NONE)
-        return;
-    CallWorker([&](const QElapsedTimer*, double) {
+    const auto accepted = [&] { return controller->GetTransaction() != TRANSACTION_NONE; };
+    CallWorker(accepted, [&](const QElapsedTimer*, double) {
         emit signalAbortTransaction(controller);
     });
 }
 
 bool CLuLibAPI::SendSoftwareTrigger(CLuControllerBase* controller, int triggerIndex)
 {
-    if (controller->GetTransaction() != TRANSACTION_NONE)
-        return false;
-    return CallWorker([&](const QElapsedTimer* start, double budget) {
+    const auto accepted = [&] { return controller->GetTransaction() == TRANSACTION_NONE; };
+    return CallWorker(accepted, [&](const QElapsedTimer* start, double budget) {
                emit signalSendSoftwareTrigger(controller, triggerIndex, start, budget);
            }) == WORKER_RESULT_DONE;
 }
@@ -424,14 +462,17 @@ ILuController* CLuLibAPI::CreateDummyController(const QString&, const QString&)
     return nullptr;
 }
 
-const QList<ILuController*>& CLuLibAPI::GetAllControllers()
+QList<ILuController*> CLuLibAPI::GetAllControllers()
 {
-    return m_controllers;
+    return ControllersSnapshot();
 }
 
+// The lookups run in host threads: they read a snapshot, never the list
+// itself, which a non-const loop would detach (a hidden write).
 ILuController* CLuLibAPI::GetControllerByUnique(const QString& uniqueAddress)
 {
-    for (ILuController* controller : m_controllers) {
+    const QList<ILuController*> controllers = ControllersSnapshot();
+    for (ILuController* controller : controllers) {
         if (controller->GetUniqueAddress() == uniqueAddress)
             return controller;
     }
@@ -441,7 +482,8 @@ ILuController* CLuLibAPI::GetControllerByUnique(const QString& uniqueAddress)
 QList<ILuController*> CLuLibAPI::GetControllers(unsigned int connectionType, const QString& connectionParam)
 {
     QList<ILuController*> found;
-    for (ILuController* controller : m_controllers) {
+    const QList<ILuController*> controllers = ControllersSnapshot();
+    for (ILuController* controller : controllers) {
         if ((controller->GetConnectionType() & connectionType) == 0)
             continue;
         if (!connectionParam.isEmpty() && controller->GetConnectionParam(0) != connectionParam)
@@ -467,8 +509,7 @@ bool CLuLibAPI::RegisterCallback(ICallbackEvent* handler)
         m_callbackEvent = handler;
         return true;
     }
-    ControlWorker([&] { emit signalRegisterCallback(handler); });
-    return true;
+    return RegistrationRequest([&] { emit signalRegisterCallback(handler); });
 }
 
 bool CLuLibAPI::UnregisterCallback(ICallbackEvent* handler)
@@ -478,8 +519,7 @@ bool CLuLibAPI::UnregisterCallback(ICallbackEvent* handler)
             m_callbackEvent = nullptr;
         return true;
     }
-    ControlWorker([&] { emit signalUnregisterCallback(handler); });
-    return true;
+    return RegistrationRequest([&] { emit signalUnregisterCallback(handler); });
 }
 
 QString CLuLibAPI::IPAddressToString(unsigned int ip)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CCallGate.h"
 #include "interfaces/ILuLibAPI.h"
 #include "interfaces/LuTypes.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -48,7 +50,7 @@ public:
     QString GetSupportedControllers() override;
     bool FindControllers(int connectionType, const QString& controllerModels) override;
     ILuController* CreateDummyController(const QString&, const QString&) override;
-    const QList<ILuController*>& GetAllControllers() override;
+    QList<ILuController*> GetAllControllers() override;
     ILuController* GetControllerByUnique(const QString& uniqueAddress) override;
     QList<ILuController*> GetControllers(unsigned int connectionType, const QString& connectionParam) override;
     void SetOperationTimeout(double seconds) override;
@@ -61,7 +63,7 @@ public:
     QString GetAPIVersion() override;
 
     // --- blocking device operations (host threads; refused on the worker) ---
-    bool ChangeConnectionParams(CLuControllerBase* controller);
+    bool ChangeConnectionParams(CLuControllerBase* controller, const QStringList& params);
     bool Connect(CLuControllerBase* controller);
     void Disconnect(CLuControllerBase* controller);
     bool IsConnected(CLuControllerBase* controller);
@@ -97,8 +99,11 @@ public:
     void AcknowledgeControlRequest();
     void SetCallbackEvent(ICallbackEvent* handler);
     ICallbackEvent* GetCallbackEvent() const;
-    // The known controllers; discovery appends the controllers it creates.
-    QList<ILuController*>& ControllerList();
+    // The known controllers. Only the worker changes the list, so it reads
+    // it without the lock; host threads take snapshots under it.
+    const QList<ILuController*>& ControllerList() const;
+    // Appends a controller that discovery created.
+    void AddController(ILuController* controller);
     // Takes a controller out of the list without deleting it: a host may
     // still hold its handle. Retired controllers are deleted when the worker
     // ends.
@@ -107,7 +112,8 @@ public:
 signals:
     void signalFindControllers(int connectionType, QString controllerModels,
                                const QElapsedTimer* startTime, double maxWaitTime);
-    void signalChangeConnectionParams(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
+    void signalChangeConnectionParams(CLuControllerBase* ctrl, QStringList params,
+                                      const QElapsedTimer* startTime, double maxWaitTime);
     void signalConnect(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
     void signalDisconnect(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
     void signalIsConnected(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
@@ -129,8 +135,13 @@ private:
 
     // Queues one blocking request and waits for its result; WORKER_RESULT_FAILED
     // when called on the worker thread or when the worker no longer runs.
-    quint32 CallWorker(const RequestEmitter& emitRequest, CLuControllerBase* connectedOf = nullptr,
-                       bool* connected = nullptr);
+    // accepted, when given, is the operation's own check: false refuses the
+    // call with nothing queued.
+    quint32 CallWorker(const std::function<bool()>& accepted, const RequestEmitter& emitRequest,
+                       CLuControllerBase* connectedOf = nullptr, bool* connected = nullptr);
+    // A callback registration's handshake; false when Exit has begun or the
+    // worker never took the request.
+    bool RegistrationRequest(const std::function<void()>& emitRequest);
     // Runs one start, stop or registration handshake with the worker; false
     // when the worker ended before it answered.
     bool ControlWorker(const std::function<void()>& emitRequest);
@@ -139,9 +150,13 @@ private:
     void ConnectRequests();
     void DisconnectRequests();
     double OperationBudget() const;
+    QList<ILuController*> ControllersSnapshot() const;
 
-    QList<ILuController*> m_controllers;
-    QList<ILuController*> m_retiredControllers;
+    QList<ILuController*> m_controllers;        // written under m_controllersLock
+    QList<ILuController*> m_retiredControllers; // worker thread only
+    mutable QMutex m_controllersLock;
+    // Host calls inside the object; Exit closes it before anything is freed.
+    CCallGate m_callGate;
     CLuLibAPIHandler* m_handler;
     const double m_fallbackTimeout;
     quint32 m_workerResult;

@@ -43,8 +43,8 @@ void CLuLibAPIHandler::OnFindControllers(int connectionType, QString controllerM
     m_api->SetWorkerResult(WORKER_RESULT_DONE);
 }
 
-void CLuLibAPIHandler::OnChangeConnectionParams(CLuControllerBase* ctrl, const QElapsedTimer* startTime,
-                                                double maxWaitTime)
+void CLuLibAPIHandler::OnChangeConnectionParams(CLuControllerBase* ctrl, QStringList params,
+                                                const QElapsedTimer* startTime, double maxWaitTime)
 {
     // The parameters of a connected controller are not changed.
     if (ctrl->IsDeviceConnected(startTime, maxWaitTime)) {
@@ -55,6 +55,7 @@ void CLuLibAPIHandler::OnChangeConnectionParams(CLuControllerBase* ctrl, const Q
         m_api->SetWorkerResult(WORKER_RESULT_TIMEOUT);
         return;
     }
+    ctrl->SetNewConnectionParams(params);
     m_api->SetWorkerResult(ctrl->ChangeDeviceConnectionParams(startTime, maxWaitTime)
                                ? WORKER_RESULT_DONE : WORKER_RESULT_FAILED);
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace lulib {
 
@@ -25,7 +26,8 @@ public:
 public slots:
     void OnFindControllers(int connectionType, QString controllerModels,
                            const QElapsedTimer* startTime, double maxWaitTime);
-    void OnChangeConnectionParams(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
+    void OnChangeConnectionParams(CLuControllerBase* ctrl, QStringList params,
+                                  const QElapsedTimer* startTime, double maxWaitTime);
     void OnConnectController(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
     void OnDisconnectController(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);
     void OnIsConnected(CLuControllerBase* ctrl, const QElapsedTimer* startTime, double maxWaitTime);

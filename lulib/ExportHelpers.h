@@ -30,13 +30,15 @@ inline QString FromCText(const char* text)
 }
 
 // Copies elements into an array entry of the calling thread and hands out
-// its block and count.
+// its block and count. A null out-parameter is one the host does not want.
 template <typename T, typename List>
 void ReturnArray(TReturnArray<T>& entry, const List& elements, T** data, unsigned int* count)
 {
     entry.AssignFrom(elements);
-    *data = entry.data;
-    *count = entry.count;
+    if (data)
+        *data = entry.data;
+    if (count)
+        *count = entry.count;
 }
 
 } // namespace lulib

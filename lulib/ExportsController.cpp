@@ -244,7 +244,8 @@ bool lulib_ILuController_ChangeConnectionParams(ILuController* ctrl, const char*
 {
     // The texts are kept in the calling thread's parameter list for the call.
     QStringList& list = g_threadReturnStore->GetConnectionParamsBuffer(0);
-    const unsigned int n = *count;
+    // A null list, or a null count, is an empty list.
+    const unsigned int n = params && count ? *count : 0;
     list.clear();
     list.reserve(int(n));
     for (unsigned int i = 0; i < n; ++i)

@@ -1,5 +1,5 @@
 // Load and unload of the library. Linux has no entry-point notifications, so
-// an ELF constructor and destructor call DllMain with the process
+// an ELF constructor and destructor run the entry point with the process
 // notifications; threads get their return slot at their first use.
 
 #include "CCallbackEventHandler.h"
@@ -33,25 +33,10 @@ void DestroyLibraryGlobals()
     g_threadReturnStore = nullptr;
 }
 
-__attribute__((constructor)) void LibraryLoad()
-{
-    CreateLibraryGlobals();
-    DllMain(nullptr, LULIB_DLL_PROCESS_ATTACH, nullptr);
-}
-
-__attribute__((destructor)) void LibraryUnload()
-{
-    DllMain(nullptr, LULIB_DLL_PROCESS_DETACH, nullptr);
-    DestroyLibraryGlobals();
-}
-
-} // namespace
-
-} // namespace lulib
-
-using lulib::g_threadReturnStore;
-
-extern "C" int DllMain(void* module, unsigned int reason, void* reserved)
+// The entry point's work. Load and unload call it directly, never through
+// the exported name: a host that defines a DllMain of its own would get
+// our notifications and we none.
+int EntryPoint(unsigned int reason)
 {
     switch (reason) {
     case LULIB_DLL_PROCESS_ATTACH:
@@ -71,4 +56,25 @@ extern "C" int DllMain(void* module, unsigned int reason, void* reserved)
     default:
         return 1;
     }
+}
+
+__attribute__((constructor)) void LibraryLoad()
+{
+    CreateLibraryGlobals();
+    EntryPoint(LULIB_DLL_PROCESS_ATTACH);
+}
+
+__attribute__((destructor)) void LibraryUnload()
+{
+    EntryPoint(LULIB_DLL_PROCESS_DETACH);
+    DestroyLibraryGlobals();
+}
+
+} // namespace
+
+} // namespace lulib
+
+extern "C" int DllMain(void* module, unsigned int reason, void* reserved)
+{
+    return lulib::EntryPoint(reason);
 }

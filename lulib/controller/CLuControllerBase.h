@@ -37,6 +37,9 @@ public:
     virtual void SetVersions(const QString& firmwareVersion, const QString& hardwareVersion);
     virtual void SetTransactionState(quint32 state);
     virtual quint32 GetTransactionState();
+    // The parameters of a ChangeConnectionParams request, handed over by the
+    // worker just before it calls ChangeDeviceConnectionParams.
+    void SetNewConnectionParams(const QStringList& params);
     virtual bool ChangeDeviceConnectionParams(const QElapsedTimer* startTime, double maxWaitTime);
     virtual bool CheckConnectable();
     virtual bool ConnectDevice(const QElapsedTimer* startTime, double maxWaitTime);

@@ -66,6 +66,11 @@ quint32 CLuControllerBase::GetTransactionState()
     return m_transactionState;
 }
 
+void CLuControllerBase::SetNewConnectionParams(const QStringList& params)
+{
+    m_newConnectionParams = params;
+}
+
 bool CLuControllerBase::ChangeDeviceConnectionParams(const QElapsedTimer* startTime, double maxWaitTime)
 {
     return true;
@@ -227,8 +232,9 @@ bool CLuControllerBase::IsConnected()
 
 bool CLuControllerBase::ChangeConnectionParams(const QStringList& params)
 {
-    m_newConnectionParams = params;
-    return m_api ? m_api->ChangeConnectionParams(this) : false;
+    // The list travels with the request: the worker may be reading the one
+    // of an earlier request while this thread waits for its turn.
+    return m_api ? m_api->ChangeConnectionParams(this, params) : false;
 }
 
 bool CLuControllerBase::BeginTransaction(Transaction transaction)

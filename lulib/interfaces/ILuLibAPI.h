@@ -16,7 +16,9 @@ public:
     virtual QString GetSupportedControllers() = 0;
     virtual bool FindControllers(int connectionType, const QString& controllerModels) = 0;
     virtual ILuController* CreateDummyController(const QString&, const QString&) = 0;
-    virtual const QList<ILuController*>& GetAllControllers() = 0;
+    // A snapshot of the known controllers, consistent even while a search
+    // in another thread changes the list.
+    virtual QList<ILuController*> GetAllControllers() = 0;
     virtual ILuController* GetControllerByUnique(const QString& uniqueAddress) = 0;
     virtual QList<ILuController*> GetControllers(unsigned int connectionType, const QString& connectionParam) = 0;
     virtual void SetOperationTimeout(double seconds) = 0;

@@ -3,8 +3,11 @@
 // calls ahead of it take, and the controllers stay consistent.
 #include "NetworkFaultFixture.h"
 
+#include "CSetAddressResponder.h"
 #include "PrivateNetwork.h"
 
+#include <QSet>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -43,6 +46,19 @@ protected:
         m_devices.push_back(std::make_unique<CFaultyNetworkSim>(hidden, refusing));
         EXPECT_TRUE(m_devices.back()->Start());
         return *m_devices.back();
+    }
+
+    // An unreachable device's controller and a reachable one's, connected;
+    // the reachable device is the last one added.
+    void FindStuckAndConnected(ILuController*& stuck, ILuController*& fine)
+    {
+        CFaultyNetworkSim& unreachable = AddUnreachableDevice(1);
+        CFaultyNetworkSim& reachable = AddDevice(0);
+        stuck = Find(unreachable);
+        fine = Known(reachable);
+        ASSERT_NE(stuck, nullptr);
+        ASSERT_NE(fine, nullptr);
+        ASSERT_TRUE(lulib_ILuController_Connect(fine));
     }
 };
 
@@ -95,14 +111,10 @@ TEST_F(ConcurrentCallsFaultTest, TransactionsSearchesAndQueriesAtOnce)
 // answers) holds the other threads' calls up by that budget at most.
 TEST_F(ConcurrentCallsFaultTest, StuckCallDelaysOthersByItsBudgetOnly)
 {
-    CFaultyNetworkSim& unreachable = AddUnreachableDevice(1);
-    CFaultyNetworkSim& reachable = AddDevice(0);
-
-    ILuController* stuck = Find(unreachable);
-    ILuController* fine = Known(reachable);
-    ASSERT_NE(stuck, nullptr);
-    ASSERT_NE(fine, nullptr);
-    ASSERT_TRUE(lulib_ILuController_Connect(fine));
+    ILuController* stuck = nullptr;
+    ILuController* fine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindStuckAndConnected(stuck, fine));
+    CFaultyNetworkSim& reachable = *m_devices.back();
 
     std::atomic<bool> stuckConnected {true};
     std::atomic<int> fineFailures {0};
@@ -176,6 +188,93 @@ TEST_F(ConcurrentCallsFaultTest, ExitWhileAnotherThreadWaits)
     });
     EXPECT_FALSE(connected.load());
     EXPECT_EQ(lulib_GetLuLibAPI(), nullptr);
+}
+
+// Calls queued behind a long one when the library is ended: the long one
+// gets its answer, the queued ones return false, and Exit frees nothing
+// before every one of them has returned (AddressSanitizer sees no access to
+// a deleted controller or API object).
+TEST_F(ConcurrentCallsFaultTest, CallsQueuedBehindALongOneWhenExitBegins)
+{
+    ILuController* stuck = nullptr;
+    ILuController* fine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindStuckAndConnected(stuck, fine));
+    UnregisterHostCallback();
+
+    std::atomic<bool> calling {false};
+    std::atomic<int> answered {0};
+    std::atomic<int> succeeded {0};
+    auto queued = [&](const std::function<bool()>& call) {
+        return [&, call] {
+            while (!calling)
+                QThread::msleep(1);
+            QThread::msleep(100);
+            if (Timed(call))
+                ++succeeded;
+            ++answered;
+        };
+    };
+    RunTogether({
+        [&] {
+            calling = true;
+            if (Timed([&] { return lulib_ILuController_Connect(stuck); }))
+                ++succeeded;
+        },
+        queued([&] { return lulib_ILuController_IsConnected(fine); }),
+        queued([&] { return lulib_ILuController_BeginTransaction(fine, LULIB_TRANSACTION_READ_ALL); }),
+        queued([&] { return lulib_ILuLibAPI_FindControllers(m_api, LULIB_CONNECTION_TYPE_ETHERNET, "*"); }),
+        queued([&] {
+            lulib_ILuController_Disconnect(fine);
+            return false;
+        }),
+        [&] {
+            while (!calling)
+                QThread::msleep(1);
+            QThread::msleep(250);
+            Timed([&] {
+                lulib_ExitLuLibAPI();
+                return true;
+            });
+        },
+    });
+    m_api = nullptr;
+    EXPECT_EQ(answered.load(), 4);
+    EXPECT_EQ(succeeded.load(), 0);
+    EXPECT_EQ(lulib_GetLuLibAPI(), nullptr);
+}
+
+// Threads changing a controller's address one after another: each request
+// carries its own parameters, so the device hears every list once, never
+// one thread's list in another's request.
+TEST_F(ConcurrentCallsFaultTest, EachAddressChangeSendsItsOwnParameters)
+{
+    CFaultyNetworkSim& device = AddDevice(0);
+    ILuController* c = Find(device);
+    ASSERT_NE(c, nullptr);
+    // Unconfirmed, each change uses its whole budget: the later ones wait.
+    sim::CSetAddressResponder responder(device.Identity().serialNumber, false);
+    ASSERT_TRUE(responder.Start());
+
+    const QList<QByteArray> names {"first", "second", "third"};
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < names.size(); ++i) {
+        jobs.push_back([&, i] {
+            QThread::msleep(150 * i);
+            const QByteArray address = "10.77.0." + QByteArray::number(60 + i);
+            const char* params[] = {address.constData(), "255.255.255.0", "PERSISTENT", names.at(i).constData()};
+            const unsigned int count = 4;
+            Timed([&] { return lulib_ILuController_ChangeConnectionParams(c, params, &count); }, 20000);
+        });
+    }
+    RunTogether(jobs);
+
+    // The name is the command's last field.
+    QSet<QString> heard;
+    for (const QByteArray& command : responder.Commands().Entries())
+        heard.insert(QString::fromLatin1(command.mid(command.lastIndexOf('#') + 1)));
+    QStringList heardNames = heard.values();
+    heardNames.sort();
+    EXPECT_EQ(heardNames.join(' ').toStdString(), "first second third");
 }
 
 } // namespace lulib::faults

@@ -57,10 +57,14 @@ void NetworkFaultFixture::ExitLibrary()
 {
     if (!m_api)
         return;
-    // The C registration outlives the API object: the next case registers anew.
-    lulib_ILuLibAPI_UnregisterCallback(m_api, &RecordEvent);
+    UnregisterHostCallback();
     lulib_ExitLuLibAPI();
     m_api = nullptr;
+}
+
+void NetworkFaultFixture::UnregisterHostCallback()
+{
+    lulib_ILuLibAPI_UnregisterCallback(m_api, &RecordEvent);
 }
 
 CFaultyNetworkSim& NetworkFaultFixture::AddDevice(int index, const QString& classToken,

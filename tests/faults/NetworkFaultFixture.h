@@ -41,6 +41,9 @@ protected:
     void TearDown() override;
     // Unregisters the callback and ends the library (TearDown does it too).
     void ExitLibrary();
+    // The C registration outlives the API object: a case that ends the
+    // library itself unregisters first, so the next case can register anew.
+    void UnregisterHostCallback();
 
     CFaultyNetworkSim& AddDevice(int index, const QString& classToken = QStringLiteral("ENLUX"),
                                  const sim::CNetworkControllerSim::Options& options = {});

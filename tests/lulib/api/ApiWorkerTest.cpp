@@ -294,6 +294,69 @@ TEST_F(ApiWorkerTest, ExitServesQueuedRequestsAndDeletesControllersInTheWorker)
     EXPECT_EQ(CLuLibAPI::Instance(), nullptr);
 }
 
+// A registration that no worker takes is no success.
+TEST_F(ApiWorkerTest, RegistrationFailsWhenNoWorkerTakesIt)
+{
+    CLuLibAPI neverStarted;
+    RecordingReceiver receiver;
+    EXPECT_FALSE(neverStarted.RegisterCallback(&receiver));
+    EXPECT_FALSE(neverStarted.UnregisterCallback(&receiver));
+}
+
+// Host threads read the list through the C API while the worker builds and
+// drops controllers again and again, as searches do: every array they get
+// is one whole state of the list.
+TEST_F(ApiWorkerTest, ListReadsStayWholeWhileTheWorkerRebuildsTheList)
+{
+    const int kRounds = 1000;
+    const int kPerRound = 5;
+    std::atomic<bool> rebuilding{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> broken{0};
+    auto whole = [&](ILuController** list, unsigned int count) {
+        if (count > unsigned(kPerRound))
+            return false;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (!list[i])
+                return false;
+        }
+        return true;
+    };
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t) {
+        readers.emplace_back([&] {
+            while (rebuilding) {
+                ILuController** list = nullptr;
+                unsigned int count = 0;
+                lulib_ILuLibAPI_GetAllControllers(api, &list, &count);
+                if (!whole(list, count))
+                    ++broken;
+                lulib_ILuLibAPI_GetControllers(api, LULIB_CONNECTION_TYPE_SERIAL, "", &list, &count);
+                if (!whole(list, count))
+                    ++broken;
+                lulib_ILuLibAPI_GetControllerByUnique(api, "nobody");
+                ++reads;
+            }
+        });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return reads > 0; }));
+    RunInWorker(api, [&] {
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<FakeController*> added;
+            for (int i = 0; i < kPerRound; ++i) {
+                added.push_back(new FakeController(api));
+                api->AddController(added.back());
+            }
+            for (FakeController* fake : added)
+                api->RetireController(fake);
+        }
+    });
+    rebuilding = false;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(broken, 0);
+}
+
 TEST_F(ApiWorkerTest, ConcurrentCallersEachGetTheirOwnAnswer)
 {
     const int threads = 4;

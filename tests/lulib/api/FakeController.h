@@ -123,7 +123,7 @@ inline void RunInWorker(CLuLibAPI* api, const std::function<void()>& fn)
 // Adds a controller to the API object's list, as discovery does.
 inline void AddController(CLuLibAPI* api, ILuController* controller)
 {
-    RunInWorker(api, [&] { api->ControllerList().append(controller); });
+    RunInWorker(api, [&] { api->AddController(controller); });
 }
 
 } // namespace lulib

@@ -6,9 +6,11 @@
 #include "LuLibSDK.h"
 #include "TReturnArray.h"
 #include "interfaces/ILuSignatureBase.h"
+#include "lighthead/CLightheadLEDCircuit.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +144,78 @@ TEST(ReturnStoreTest, ChangeConnectionParamsPassesExactlyTheGivenTexts)
     count = 0;
     EXPECT_TRUE(lulib_ILuController_ChangeConnectionParams(&ctrl, params, &count));
     EXPECT_TRUE(ctrl.received.isEmpty());
+
+    // A null list or a null count is an empty list.
+    count = 4;
+    ctrl.received = QStringList{"stale"};
+    EXPECT_TRUE(lulib_ILuController_ChangeConnectionParams(&ctrl, nullptr, &count));
+    EXPECT_TRUE(ctrl.received.isEmpty());
+    ctrl.received = QStringList{"stale"};
+    EXPECT_TRUE(lulib_ILuController_ChangeConnectionParams(&ctrl, params, nullptr));
+    EXPECT_TRUE(ctrl.received.isEmpty());
+}
+
+// Every array result with either out-parameter null: the null one is not
+// wanted, the other one is still filled.
+TEST(ReturnStoreTest, ANullOutParameterIsOneNotWanted)
+{
+    CLuLibAPI::Init();
+    CLuLibAPI* api = CLuLibAPI::Instance();
+    ASSERT_NE(api, nullptr);
+    FakeController* controller = new FakeController(api);
+    AddController(api, controller);
+    FakeSignature signature;
+    CLightheadLEDData data;
+    data.joined_channel_count = 2;
+    CLightheadLEDCircuit circuit(data);
+
+    // Calls the function with the out-parameters asked for; tells whether a
+    // block came back and stores the count.
+    typedef std::function<bool(bool wantData, unsigned int* count)> ArrayCall;
+    struct Case
+    {
+        const char* name;
+        unsigned int expectedCount;
+        ArrayCall call;
+    };
+    auto controllers = [](const std::function<void(ILuController***, unsigned int*)>& f) -> ArrayCall {
+        return [f](bool wantData, unsigned int* count) {
+            ILuController** data = nullptr;
+            f(wantData ? &data : nullptr, count);
+            return data != nullptr;
+        };
+    };
+    auto bytes = [](const std::function<void(unsigned char**, unsigned int*)>& f) -> ArrayCall {
+        return [f](bool wantData, unsigned int* count) {
+            unsigned char* data = nullptr;
+            f(wantData ? &data : nullptr, count);
+            return data != nullptr;
+        };
+    };
+    const Case cases[] = {
+        {"GetAllControllers", 1, controllers([&](ILuController*** d, unsigned int* n) {
+             lulib_ILuLibAPI_GetAllControllers(api, d, n);
+         })},
+        {"GetControllers", 1, controllers([&](ILuController*** d, unsigned int* n) {
+             lulib_ILuLibAPI_GetControllers(api, LULIB_CONNECTION_TYPE_SERIAL, "", d, n);
+         })},
+        {"GetJoinedChannels", 2, [&](bool wantData, unsigned int* count) {
+             int* data = nullptr;
+             lulib_ILuLightheadCircuit_GetJoinedChannels(&circuit, wantData ? &data : nullptr, count);
+             return data != nullptr;
+         }},
+        {"GetId", 8, bytes([&](unsigned char** d, unsigned int* n) { lulib_ILuSignature_GetId(&signature, d, n); })},
+        {"GetPage", 32,
+         bytes([&](unsigned char** d, unsigned int* n) { lulib_ILuSignature_GetPage(&signature, 0, d, n); })},
+    };
+    for (const Case& c : cases) {
+        unsigned int count = 12345;
+        EXPECT_FALSE(c.call(false, nullptr)) << c.name;
+        EXPECT_FALSE(c.call(false, &count)) << c.name;
+        EXPECT_EQ(count, c.expectedCount) << c.name;
+        EXPECT_TRUE(c.call(true, nullptr)) << c.name;
+    }
+    CLuLibAPI::Exit();
 }
 
 } // namespace

@@ -113,9 +113,10 @@ TEST(CLuControllerBaseTest, ChangeConnectionParamsKeepsTheFoundOnes)
     CTestController controller;
     controller.SetConnection(CONNECTION_TYPE_ETHERNET, {"10.77.0.30", "255.255.255.0", "DHCP"});
     const QStringList changed{"10.77.0.31", "255.255.0.0", "PERSISTENT", "name"};
-    // Without an API object there is no worker to do it.
+    // Without an API object there is no worker to do it; the list travels
+    // with the request, so none is kept.
     EXPECT_FALSE(controller.ChangeConnectionParams(changed));
-    EXPECT_EQ(controller.m_newConnectionParams, changed);
+    EXPECT_TRUE(controller.m_newConnectionParams.isEmpty());
     EXPECT_EQ(controller.GetConnectionParam(0), "10.77.0.30");
 }
 
