@@ -40,10 +40,19 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     m_physicalOutputBox->layout()->addWidget(m_physOutputWidget);
     static_cast<QVBoxLayout*>(m_physicalOutputBox->layout())->addStretch();
 
+    // The controller pane shows its three columns at the start size.
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({400, width() - 400});
+
     m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_controllersTree, &QTreeWidget::itemSelectionChanged, this, &CLuLibClient::OnSelectionChanged);
     m_controllersTree->setColumnCount(3);
     m_controllersTree->setHeaderLabels({tr("Connection"), tr("Model"), tr("Name")});
+
+    // The time and the longest priority text fit their log columns.
+    const QFontMetrics logMetrics(m_logList->font());
+    m_logList->setColumnWidth(0, logMetrics.horizontalAdvance(QStringLiteral("0000.00.00_00:00:00")) + 24);
+    m_logList->setColumnWidth(1, logMetrics.horizontalAdvance(QStringLiteral("CRITICAL ERROR")) + 24);
 
     m_lastOpTime->setText(tr("0 [ms]"));
     QPalette tablePalette = m_statusTable->palette();
