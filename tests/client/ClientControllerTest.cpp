@@ -64,6 +64,8 @@ private slots:
     void logLimitResetAndSave();
     void logSaveFailuresAreReported();
     void droppedConnectionEndsWatching();
+    void sendOnADroppingLinkEndsWatching();
+    void logRedrawRunsNoQueuedEvents();
     void serialControllerConnectsAndF3FreesItsPort();
     void wrapperValuesOfAController();
 
@@ -281,9 +283,7 @@ void ClientControllerTest::connectReadsAllAndShowsIdentity()
     // The connect and its first read, as the device saw them.
     const QList<QByteArray> lines = device.ReceivedLines().Entries();
     QVERIFY2(lines.size() >= 3, lines.join(' ').constData());
-    QCOMPARE(lines.front(), QByteArray("+"));
-    QVERIFY2(lines.contains("RA"), lines.join(' ').constData());
-    QCOMPARE(lines.back(), QByteArray("-"));
+    QCOMPARE(lines, QList<QByteArray>({"+", "RA", "-"}));
 
     CLuLibClient& w = *m_window;
     QCOMPARE(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Connected"));
@@ -445,11 +445,11 @@ void ClientControllerTest::sendOnlyAfterYes()
     QVERIFY(WaitUntilNotWatching(8000));
     const QList<QByteArray> lines = device.ReceivedLines().Entries().mid(seenBefore);
     // The parameter set ends with its store command, then the read-back.
-    const int store = lines.indexOf("SP");
-    QVERIFY2(store > 0, lines.join(' ').constData());
-    QVERIFY2(lines.indexOf("RA", store) > store, lines.join(' ').constData());
-    QCOMPARE(lines.front(), QByteArray("+"));
-    QCOMPARE(lines.back(), QByteArray("-"));
+    // The parameter set, its store command, then the read-back.
+    const QList<QByteArray> expected = {"+", "PE#0", "PT#0#2#1#200", "PN#0#1", "PT#1#2#1#200", "PN#1#1",
+                                        "PO#0#12#0", "PC#0#0", "PI#0#0", "PC#1#0", "PI#1#1", "PM#0#2",
+                                        "SP", "-", "+", "RA", "-"};
+    QCOMPARE(lines, expected);
     QCOMPARE(device.State().modeCode, 2);   // continuous, as chosen in the box
     QCOMPARE(w.m_modeCB->currentText(), QStringLiteral("Continuous"));
     QVERIFY(!w.m_progressBar->isVisible());
@@ -590,6 +590,45 @@ void ClientControllerTest::droppedConnectionEndsWatching()
     QVERIFY(w.m_findButton->isEnabled());
 }
 
+void ClientControllerTest::sendOnADroppingLinkEndsWatching()
+{
+    StartWindowAndFind();
+    sim::CNetworkProtocolSim& device = *m_sims[0];
+    Select(kEthernetAddress);
+    ConnectSelected();
+    CLuLibClient& w = *m_window;
+    device.CutNextReply("SP", 0);
+    QElapsedTimer clock;
+    clock.start();
+    w.m_sendButton->click();
+    QVERIFY(!w.GetTransactionController().IsNull());
+    QVERIFY(device.WaitForLine("SP", 3000));
+    device.DropConnections();
+    // Neither the failed send nor the refused read-back waits for the limit.
+    QVERIFY(WaitUntilNotWatching(8000));
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Disconnected"), 8000);
+    QVERIFY(!w.m_progressBar->isVisible());
+    QVERIFY(w.m_findButton->isEnabled());
+}
+
+void ClientControllerTest::logRedrawRunsNoQueuedEvents()
+{
+    StartWindowAndFind();
+    const Controller ethernet = Select(kEthernetAddress);
+    m_window->m_tabWidget->setCurrentIndex(3);
+    // A queued call stands for the next library event or a user's click: it
+    // must not run inside the log slot.
+    bool ranInside = false;
+    bool inSlot = true;
+    QMetaObject::invokeMethod(this, [&] { ranInside = inSlot; }, Qt::QueuedConnection);
+    Log(ethernet, 0, QStringLiteral("drawn"));
+    inSlot = false;
+    QCOMPARE(m_window->m_logList->topLevelItemCount(), 1);
+    QTest::qWait(10);
+    QVERIFY(!ranInside);
+}
+
 void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
 {
     StartWindowAndFind();
@@ -597,7 +636,7 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
     QVERIFY(!serial.IsNull());
     m_serial->ClearReceived();
     ConnectSelected();
-    QVERIFY2(m_serial->ReceivedLines().Count() > 0, m_serial->ReceivedBytes().constData());
+    QCOMPARE(m_serial->ReceivedBytes(), QByteArray("*GA\rPC\r"));
     QCOMPARE(m_window->m_typeLabel->text(), QStringLiteral("LU1"));
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Connected"));
 
@@ -606,6 +645,16 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY(m_boxes[0].title.contains(QStringLiteral("255.255.255.255")));
     QVERIFY(serial.IsConnected());
+
+    // Taking the port from a watched read ends the watch at once.
+    m_serial->ClearReceived();
+    m_window->m_readButton->click();
+    QVERIFY(!m_window->GetTransactionController().IsNull());
+    m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
+    QVERIFY(m_window->GetTransactionController().IsNull());
+    QVERIFY(!m_window->m_progressBar->isVisible());
+    QVERIFY(serial.IsConnected());
+    QCOMPARE(serial.GetTransaction(), LULIB_TRANSACTION_NONE);
 
     // Disconnect through the window.
     m_window->m_disconnectButton->click();

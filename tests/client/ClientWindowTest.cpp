@@ -24,6 +24,7 @@ private slots:
     void closeButtonClosesWindow();
     void toolKeysWorkWithoutSelection();
     void secondWindowInOneProcess();
+    void actionsWithoutSelectionDoNothing();
 
 private:
     std::unique_ptr<CLuLibClient> m_window;
@@ -113,6 +114,21 @@ void ClientWindowTest::secondWindowInOneProcess()
     m_window = std::make_unique<CLuLibClient>();
     QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 0);
     QVERIFY(m_window->m_findButton->isEnabled());
+}
+
+void ClientWindowTest::actionsWithoutSelectionDoNothing()
+{
+    CLuLibClient& w = *m_window;
+    for (auto slot : {&CLuLibClient::OnConnectController, &CLuLibClient::OnDisconnectController,
+                      &CLuLibClient::OnSetIpController, &CLuLibClient::OnReadController,
+                      &CLuLibClient::OnDetectLighthead, &CLuLibClient::OnSendController,
+                      &CLuLibClient::OnCheckParams, &CLuLibClient::OnFirmwareUpdate, &CLuLibClient::OnOpenParams,
+                      &CLuLibClient::OnSaveParams, &CLuLibClient::OnLoadLightheadDef,
+                      &CLuLibClient::OnLogResetButton})
+        (w.*slot)();
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(w.GetTransactionController().IsNull());
+    QCOMPARE(w.m_lastOpTime->text(), QStringLiteral("0 [ms]"));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientWindowTest)
