@@ -66,6 +66,7 @@ private slots:
     void droppedConnectionEndsWatching();
     void sendOnADroppingLinkEndsWatching();
     void logRedrawRunsNoQueuedEvents();
+    void consoleAddressFollowsSelection();
     void serialControllerConnectsAndF3FreesItsPort();
     void wrapperValuesOfAController();
 
@@ -627,6 +628,27 @@ void ClientControllerTest::logRedrawRunsNoQueuedEvents()
     QCOMPARE(m_window->m_logList->topLevelItemCount(), 1);
     QTest::qWait(10);
     QVERIFY(!ranInside);
+}
+
+void ClientControllerTest::consoleAddressFollowsSelection()
+{
+    StartWindowAndFind();
+    QAction* console = m_window->findChild<QAction*>(QStringLiteral("UdpDlg"));
+    const struct
+    {
+        QString selected;
+        QString address;
+    } cases[] = {{QString(), "255.255.255.255"},
+                 {kEthernetAddress, "10.77.0.255"},
+                 {m_serial->PortName(), "255.255.255.255"}};
+    for (const auto& c : cases) {
+        if (!c.selected.isEmpty())
+            Select(c.selected);
+        m_boxes.clear();
+        console->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].title.contains(QStringLiteral("(%1)").arg(c.address)), qPrintable(m_boxes[0].title));
+    }
 }
 
 void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
