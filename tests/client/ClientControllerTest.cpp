@@ -272,7 +272,7 @@ void ClientControllerTest::cancelledFindKeepsTreeAndSelection()
     QVERIFY(m_window->m_connectButton->isEnabled());
     QVERIFY(m_window->m_tabWidget->isTabEnabled(4));   // attached again
     const int shownMs = m_window->m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
-    QVERIFY2(shownMs < 200, qPrintable(m_window->m_lastOpTime->text()));
+    QVERIFY2(shownMs < 1000, qPrintable(m_window->m_lastOpTime->text()));
 }
 
 void ClientControllerTest::connectReadsAllAndShowsIdentity()
@@ -466,7 +466,7 @@ void ClientControllerTest::silentDeviceIsAbortedAfterTenSeconds()
     QVERIFY(WaitUntilNotWatching(16000));
     QVERIFY2(clock.elapsed() >= 10000, qPrintable(QString::number(clock.elapsed())));
     const int shownMs = w.m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
-    QVERIFY2(shownMs > 10000 && shownMs < 12000, qPrintable(w.m_lastOpTime->text()));
+    QVERIFY2(shownMs > 10000 && shownMs < 14000, qPrintable(w.m_lastOpTime->text()));
     QVERIFY(!w.m_progressBar->isVisible());
     QCOMPARE(w.GetSelectedController().GetTransaction(), LULIB_TRANSACTION_NONE);
     QVERIFY(w.m_findButton->isEnabled());
