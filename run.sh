@@ -34,17 +34,23 @@ run_inside() {
     ip addr add 10.77.0.1/24 dev lo
     # Global, for the exit trap.
     dir=$(mktemp -d /tmp/lulib-run.XXXXXX)
-    mkfifo "$dir/ready"
+    # A plain file, not a pipe: the simulators may write more later.
     "$SIM" --network ENLUX@10.77.0.11 --network HVLUX@10.77.0.12 --network ENLU4@10.77.0.13 \
         --serial LU1="$dir/lu1" --serial LU6="$dir/lu6" --serial HVLUX="$dir/hvlux" \
-        --log "$dir/sim.log" >"$dir/ready" &
+        --log "$dir/sim.log" >"$dir/sim.out" &
     sim=$!
-    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -rf "$dir"' EXIT
-    local line=
-    if ! read -r -t 20 line <"$dir/ready" || [ "$line" != "lulib-sim: ready" ]; then
-        echo "run.sh: the simulators did not start (see $dir/sim.log)" >&2
-        exit 1
-    fi
+    # The simulators' log stays for reading afterwards.
+    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null' EXIT
+    local tries=0
+    until grep -qx 'lulib-sim: ready' "$dir/sim.out" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ] || ! kill -0 "$sim" 2>/dev/null; then
+            echo "run.sh: the simulators did not start:" >&2
+            cat "$dir/sim.out" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
     echo "run.sh: simulated controllers on 10.77.0.11-13 and on $dir/{lu1,lu6,hvlux}; what they receive: $dir/sim.log"
     LULIB_SERIAL_PORTS="$dir/lu1:$dir/lu6:$dir/hvlux" "$CLIENT" "$@"
 }
