@@ -298,6 +298,21 @@ void ClientControllerTest::connectReadsAllAndShowsIdentity()
     QCOMPARE(w.m_statusTable->item(2, 1)->text(), device.Identity().hardwareVersion);
     QVERIFY(!w.m_progressBar->isVisible());
     QVERIFY(w.m_lastOpTime->text().endsWith(QStringLiteral(" [ms]")));
+
+    // Another selection detaches the panels from it but keeps it connected.
+    const Controller ethernet = w.GetSelectedController();
+    Select(kHighPowerAddress);
+    QVERIFY(ethernet.IsConnected());
+    QCOMPARE(w.m_typeLabel->text(), QStringLiteral("HVLU1"));
+    QCOMPARE(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Connected"));
+    // No selection: every tab disabled, every value empty.
+    w.m_controllersTree->clearSelection();
+    for (int i = 0; i < w.m_tabWidget->count(); ++i)
+        QVERIFY(!w.m_tabWidget->isTabEnabled(i));
+    for (QLabel* label : {w.m_typeLabel, w.m_userNameLabel, w.m_uniqueLabel, w.m_fwVersionLabel,
+                          w.m_temperatureLabel, w.m_faultCodeLabel, w.m_inputVoltageLabel, w.m_maxInputPowerLabel})
+        QVERIFY2(label->text().isEmpty(), qPrintable(label->objectName()));
+    QCOMPARE(w.m_modeCB->count(), 0);
 }
 
 void ClientControllerTest::enableRules()
