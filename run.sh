@@ -1,12 +1,92 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and starts the example host of the library.
-# The host searches the network, so it runs in a private network namespace
-# of its own (tests/netns-run.sh): nothing it sends leaves the machine.
-# Arguments go to the host (a list of models, e.g. "ENLUX,LU1").
+# Builds everything in build/ and starts the desktop program LuLibClient
+# against simulated controllers of every family (tests/sim/lulib-sim), all
+# inside a private network namespace: nothing the program sends leaves the
+# machine. The window needs a display reached through a local socket (X11
+# or Wayland); for real controllers start build/client/LuLibClient itself.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+SIM=build/tests/sim/lulib-sim
+CLIENT=build/client/LuLibClient
+
+# True when the display is reached through a socket file: a display
+# forwarded over TCP cannot be reached from inside the namespace.
+display_reachable() {
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        local socket=$WAYLAND_DISPLAY
+        [ "${socket#/}" != "$socket" ] || socket=${XDG_RUNTIME_DIR:-/nonexistent}/$socket
+        [ -S "$socket" ] && return 0
+    fi
+    if [ -n "${DISPLAY:-}" ]; then
+        local host=${DISPLAY%%:*} number=${DISPLAY#*:}
+        number=${number%%.*}
+        if [ -z "$host" ] || [ "$host" = unix ]; then
+            [ -S "/tmp/.X11-unix/X$number" ] && return 0
+        fi
+    fi
+    return 1
+}
+
+# Inside the namespace: the test network, the simulators, then the program.
+run_inside() {
+    ip link set lo up
+    ip addr add 10.77.0.1/24 dev lo
+    # Global, for the exit trap.
+    dir=$(mktemp -d /tmp/lulib-run.XXXXXX)
+    # A plain file, not a pipe: the simulators may write more later.
+    "$SIM" --network ENLUX@10.77.0.11 --network HVLUX@10.77.0.12 --network ENLU4@10.77.0.13 \
+        --serial LU1="$dir/lu1" --serial LU6="$dir/lu6" --serial HVLUX="$dir/hvlux" \
+        --log "$dir/sim.log" >"$dir/sim.out" &
+    sim=$!
+    # The simulators' log stays for reading afterwards.
+    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null' EXIT
+    local tries=0
+    until grep -qx 'lulib-sim: ready' "$dir/sim.out" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ] || ! kill -0 "$sim" 2>/dev/null; then
+            echo "run.sh: the simulators did not start:" >&2
+            cat "$dir/sim.out" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    echo "run.sh: simulated controllers on 10.77.0.11-13 and on $dir/{lu1,lu6,hvlux}; what they receive: $dir/sim.log"
+    LULIB_SERIAL_PORTS="$dir/lu1:$dir/lu6:$dir/hvlux" "$CLIENT" "$@"
+}
+
+if [ "${1:-}" = --inside-namespace ]; then
+    shift
+    run_inside "$@"
+    exit
+fi
+
+if ! display_reachable; then
+    cat >&2 <<'TEXT'
+run.sh: no display reached through a local socket (DISPLAY or WAYLAND_DISPLAY
+unset, or forwarded over TCP, which the private network namespace cannot
+reach). Either start it under a virtual X server:
+    xvfb-run -a ./run.sh
+or, for real controllers on this machine's own network, start the program
+itself: build/client/LuLibClient
+TEXT
+    exit 1
+fi
 
 scripts/install-dependencies.sh
 cmake -S . -B build -G Ninja
 cmake --build build
-exec tests/netns-run.sh build/examples/lulib-example "$@"
+
+if [ ! -x "$SIM" ]; then
+    echo "run.sh: $SIM was not built" >&2
+    exit 1
+fi
+
+UNSHARE=(unshare -n)
+[ "$(id -u)" -eq 0 ] || UNSHARE=(unshare -rn)
+# Only what is set: an empty XAUTHORITY would hide ~/.Xauthority.
+DISPLAY_ENV=()
+for name in DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_RUNTIME_DIR; do
+    [ -z "${!name:-}" ] || DISPLAY_ENV+=("$name=${!name}")
+done
+exec "${UNSHARE[@]}" env "${DISPLAY_ENV[@]}" "$0" --inside-namespace "$@"

@@ -8,8 +8,17 @@ namespace lulib {
 void ReportAssertion(const char* file, int line, const char* condition);
 }
 
+// The desktop program builds the shared classes with LULIB_NO_ASSERTIONS:
+// there the condition is compiled but never evaluated.
+#ifdef LULIB_NO_ASSERTIONS
+#define LU_ASSERT(condition) \
+    do { \
+        (void)sizeof(!(condition)); \
+    } while (0)
+#else
 #define LU_ASSERT(condition) \
     do { \
         if (!(condition)) \
             ::lulib::ReportAssertion(__FILE__, __LINE__, #condition); \
     } while (0)
+#endif

@@ -1,0 +1,11 @@
+#include "CCallbackEventHandler.h"
+
+namespace lulib {
+
+CCallbackEventHandler::CCallbackEventHandler(QObject* parent)
+    : QObject(parent)
+    , m_privateHandler(this)
+{
+}
+
+} // namespace lulib

@@ -1,0 +1,152 @@
+#include "CLuLibClient.h"
+
+#include "CPhysOutputWidget.h"
+#include "CTriggerWidget.h"
+#include "tools/CFindDlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QTimer>
+
+namespace lulib {
+
+CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+    , m_callbackHandler(this)
+    , m_paramFileFilter(tr("LuLib parameter files (*.lulib_par)"))
+    , m_paramFileDir(QStringLiteral("."))
+    , m_didFileFilter(tr("LuLib lighthead signature files (*.lulib_did)"))
+    , m_didFileDir(QStringLiteral("."))
+{
+    qRegisterMetaType<lulib::EventMessage>("lulib::EventMessage");
+    qRegisterMetaType<lulib::ILuController>("lulib::ILuController");
+
+    setupUi(this);
+    // Device texts (model, names, vendor, status) are shown as they are,
+    // never interpreted as HTML.
+    for (QLabel* label : {m_typeLabel, m_userNameLabel, m_lightIdLabel, m_uniqueLabel, m_temperatureLabel,
+                          m_faultCodeLabel, m_inputVoltageLabel, m_maxInputPowerLabel, m_fwVersionLabel,
+                          m_lightVendorLabel, m_lightSerialLabel, m_lightModelLabel, m_lightUniqueId, m_descLink,
+                          m_lightDescLink, m_version})
+        label->setTextFormat(Qt::PlainText);
+
+    m_triggerWidget = new CTriggerWidget(this);
+    m_physOutputWidget = new CPhysOutputWidget(this);
+    m_findDlg = new CFindDlg(this);
+    m_triggerInputBox->layout()->addWidget(m_triggerWidget);
+    m_physicalOutputBox->layout()->addWidget(m_physOutputWidget);
+    static_cast<QVBoxLayout*>(m_physicalOutputBox->layout())->addStretch();
+
+    // The controller pane shows its three columns at the start size.
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({400, width() - 400});
+
+    m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_controllersTree, &QTreeWidget::itemSelectionChanged, this, &CLuLibClient::OnSelectionChanged);
+    m_controllersTree->setColumnCount(3);
+    m_controllersTree->setHeaderLabels({tr("Connection"), tr("Model"), tr("Name")});
+
+    // The time and the longest priority text fit their log columns.
+    const QFontMetrics logMetrics(m_logList->font());
+    m_logList->setColumnWidth(0, logMetrics.horizontalAdvance(QStringLiteral("0000.00.00_00:00:00")) + 24);
+    m_logList->setColumnWidth(1, logMetrics.horizontalAdvance(QStringLiteral("CRITICAL ERROR")) + 24);
+
+    m_lastOpTime->setText(tr("0 [ms]"));
+    QPalette tablePalette = m_statusTable->palette();
+    tablePalette.setColor(QPalette::All, QPalette::Base, palette().color(QPalette::Window));
+    m_statusTable->setPalette(tablePalette);
+    ClearControllerInfo();
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->hide();
+    m_processTimer = new QTimer(this);
+    m_processTimer->setInterval(50);
+
+    connect(m_findButton, &QPushButton::clicked, this, &CLuLibClient::OnFindAllControllers);
+    connect(m_setIpButton, &QPushButton::clicked, this, &CLuLibClient::OnSetIpController);
+    connect(m_connectButton, &QPushButton::clicked, this, &CLuLibClient::OnConnectController);
+    connect(m_disconnectButton, &QPushButton::clicked, this, &CLuLibClient::OnDisconnectController);
+    connect(m_readButton, &QPushButton::clicked, this, &CLuLibClient::OnReadController);
+    connect(m_sendButton, &QPushButton::clicked, this, &CLuLibClient::OnSendController);
+    connect(m_helpButton, &QPushButton::clicked, this, &CLuLibClient::OnHelp);
+    connect(m_firmwareUpdateButton, &QPushButton::clicked, this, &CLuLibClient::OnFirmwareUpdate);
+    connect(m_openButton, &QPushButton::clicked, this, &CLuLibClient::OnOpenParams);
+    connect(m_saveButton, &QPushButton::clicked, this, &CLuLibClient::OnSaveParams);
+    connect(m_processTimer, &QTimer::timeout, this, &CLuLibClient::OnProcessTimer);
+    connect(m_modeCB, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLuLibClient::OnModeChanged);
+
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
+            &CLuLibClient::OnReadController);
+
+    // The tool keys work whatever has the focus and are never disabled.
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        void (CLuLibClient::*slot)();
+    } toolActions[] = {{"UdpDlg", Qt::Key_F3, &CLuLibClient::OnUdpDlg},
+                       {"DidDlg", Qt::Key_F4, &CLuLibClient::OnShowDid},
+                       {"HelpDlg", Qt::Key_F1, &CLuLibClient::OnHelp}};
+    for (const auto& tool : toolActions) {
+        QAction* action = new QAction(tr(tool.name), this);
+        action->setObjectName(QString::fromLatin1(tool.name));
+        action->setShortcut(QKeySequence(tool.key));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, tool.slot);
+    }
+    connect(m_checkParamsButton, &QPushButton::clicked, this, &CLuLibClient::OnCheckParams);
+    connect(m_detectDidButton, &QPushButton::clicked, this, &CLuLibClient::OnDetectLighthead);
+    connect(m_loadDidButton, &QPushButton::clicked, this, &CLuLibClient::OnLoadLightheadDef);
+    connect(m_logSaveButton, &QPushButton::clicked, this, &CLuLibClient::OnLogSaveButton);
+    connect(m_logResetButton, &QPushButton::clicked, this, &CLuLibClient::OnLogResetButton);
+    connect(m_logPriorityBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &CLuLibClient::OnLogPriorityChanged);
+
+    InitLuLibAPI();
+    m_api = GetLuLibAPI();
+    m_version->setText(QString::fromStdString(m_api.GetAPIVersion()));
+
+    // The send keys belong to the Send button: they act only while it can.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), m_sendButton), &QShortcut::activated, this,
+                &CLuLibClient::OnSendController);
+
+    connect(&m_callbackHandler, &CCallbackEventHandler::Connect, this, &CLuLibClient::OnConnect);
+    connect(&m_callbackHandler, &CCallbackEventHandler::Disconnect, this, &CLuLibClient::OnDisconnect);
+    connect(&m_callbackHandler, &CCallbackEventHandler::LogEventMessage, this, &CLuLibClient::OnLog);
+    m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent());
+
+    m_logLimit = 500;
+    UpdateControllerActions();
+}
+
+CLuLibClient::~CLuLibClient()
+{
+    // The callback goes before the library does, so a later window in this
+    // process never finds this one's receiver.
+    m_processTimer->stop();
+    m_api.UnregisterCallback();
+    ExitLuLibAPI();
+}
+
+void CLuLibClient::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    QDialog::closeEvent(event);
+}
+
+// Esc and Enter never close the window; only its close button does.
+void CLuLibClient::reject()
+{
+    if (m_closing)
+        QDialog::reject();
+}
+
+void CLuLibClient::accept()
+{
+}
+
+} // namespace lulib

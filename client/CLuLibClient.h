@@ -1,0 +1,135 @@
+#pragma once
+
+#include "CCallbackEventHandler.h"
+#include "EventMessage.h"
+#include "ILuLibAPIInterface.h"
+#include "ILuObserver.h"
+#include "ui_ui_CLuLibClient.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class QCloseEvent;
+class QTimer;
+
+namespace lulib {
+
+class CFindDlg;
+class CPhysOutputWidget;
+class CTriggerWidget;
+
+// The program's one main window. It owns the library's run: the constructor
+// starts it and registers the callback, the destructor stops it before
+// anything else goes.
+class CLuLibClient : public QDialog, public Ui::ui_CLuLibClient, public ILuObserver
+{
+    Q_OBJECT
+
+public:
+    // One log per listed controller, oldest message first.
+    struct ControllerLog
+    {
+        ILuController controller;
+        QList<EventMessage> messages;
+    };
+
+    explicit CLuLibClient(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~CLuLibClient() override;
+
+    // ILuObserver: the state panels and both editors follow the selection.
+    void Attach(ILuController controller) override;
+    void Detach(ILuController controller) override;
+    void Refresh(ILuController controller) override;
+    void Apply(ILuController controller) override;
+
+    void FindAllControllers(bool silent);
+    // Starts and watches one transaction; refused while another is watched.
+    void StartTransaction(ILuController controller, unsigned int transaction);
+    ILuController GetSelectedController() const;
+    // The controller whose transaction the timer watches (null when none).
+    ILuController GetTransactionController() const { return m_transactionController; }
+    const std::vector<ControllerLog>& GetControllerLogs() const { return m_controllerLogs; }
+    CFindDlg* GetFindDialog() const { return m_findDlg; }
+    CTriggerWidget* GetTriggerWidget() const { return m_triggerWidget; }
+    CPhysOutputWidget* GetPhysOutputWidget() const { return m_physOutputWidget; }
+
+    // The priority column's text; a value the table does not know shows as its number.
+    static QString PriorityText(uint32_t priority);
+
+    QString m_lastFirmwareFile;
+
+public slots:
+    void OnFindAllControllers();
+    void OnSetIpController();
+    void OnSelectionChanged();
+    void OnConnectController();
+    void OnDisconnectController();
+    void OnReadController();
+    void OnDetectLighthead();
+    void OnSendController();
+    void UpdateControllerActions();
+    void OnProcessTimer();
+    void OnHelp();
+    void OnShowDid();
+    void OnCheckParams();
+    void OnUdpDlg();
+    void OnFirmwareUpdate();
+    void OnLogSaveButton();
+    void OnLogResetButton();
+    void OnLogPriorityChanged(int priority);
+    void OnLoadLightheadDef();
+    void OnOpenParams();
+    void OnSaveParams();
+    void OnModeChanged(int index);
+    void OnConnect(lulib::ILuController device);
+    void OnDisconnect(lulib::ILuController device);
+    void OnLog(lulib::ILuController device, lulib::EventMessage eMessage);
+    void accept() override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FillControllerTree();
+    void ClearControllerInfo();
+    void FillRunningModes(unsigned int availableModes);
+    void ShowControllerDescription(ILuController controller);
+    void ShowLightheadDescription(ILuController controller);
+    void ShowControllerLog(ILuController controller, int minimumPriority);
+    int GetLogPriority() const;
+    void StartOperationClock();
+    void ShowLastOperationTime();
+    void WatchTransaction(ILuController controller);
+    void EndWatching();
+    // Every disconnect of a controller, by the user, a dropped link or a
+    // freed port, goes through here: a transaction watched on it ends now.
+    void DisconnectController(ILuController controller);
+    // Stands in for the dialogs that come with later versions.
+    void ShowNotAvailable(const QString& tool);
+
+    CCallbackEventHandler m_callbackHandler;
+    ILuLibAPIValue m_api;
+    ILuController m_controller;
+    CFindDlg* m_findDlg = nullptr;
+    CTriggerWidget* m_triggerWidget = nullptr;
+    CPhysOutputWidget* m_physOutputWidget = nullptr;
+    QString m_paramFileFilter;
+    QString m_paramFileDir;
+    QString m_didFileFilter;
+    QString m_didFileDir;
+    bool m_searching = false;
+    int m_transactionTimeout = 10000;
+    QElapsedTimer m_operationTime;
+    QTimer* m_processTimer = nullptr;
+    ILuController m_transactionController;
+    std::vector<ControllerLog> m_controllerLogs;
+    int m_logLimit = 500;
+    bool m_closing = false;
+};
+
+} // namespace lulib

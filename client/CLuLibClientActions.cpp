@@ -1,0 +1,304 @@
+// The controller list and the actions on the selected controller.
+#include "CLuLibClient.h"
+
+#include "IpAddress.h"
+#include "ModalSeam.h"
+#include "TTreeWidgetItem.h"
+#include "tools/CFindDlg.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+
+namespace lulib {
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Shows the wait cursor while a blocking library call runs.
+class CWaitCursor
+{
+public:
+    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+ILuController CLuLibClient::GetSelectedController() const
+{
+    const QList<QTreeWidgetItem*> selected = m_controllersTree->selectedItems();
+    if (selected.size() != 1)
+        return ILuController();
+    return static_cast<TTreeWidgetItem<ILuController>*>(selected.front())->GetValue();
+}
+
+void CLuLibClient::OnSelectionChanged()
+{
+    Detach(m_controller);
+    m_controller = ILuController();
+    m_controller = GetSelectedController();
+    Attach(m_controller);
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnFindAllControllers()
+{
+    FindAllControllers(false);
+}
+
+void CLuLibClient::FindAllControllers(bool silent)
+{
+    Detach(m_controller);
+    m_controller = ILuController();
+    m_searching = true;
+    UpdateControllerActions();
+    repaint();
+
+    if (!silent && Modal().exec(m_findDlg) != QDialog::Accepted) {
+        StartOperationClock();
+    } else {
+        StartOperationClock();
+        CWaitCursor waitCursor;
+        m_controllersTree->clear();
+        m_api.FindControllers(static_cast<int>(m_findDlg->GetConnectionType()),
+                              m_findDlg->GetControllerModels().toStdString());
+        FillControllerTree();
+    }
+
+    m_searching = false;
+    m_controller = GetSelectedController();
+    Attach(m_controller);
+    UpdateControllerActions();
+    m_controllersTree->resizeColumnToContents(0);
+    m_controllersTree->resizeColumnToContents(1);
+    ShowLastOperationTime();
+}
+
+void CLuLibClient::FillControllerTree()
+{
+    const std::vector<ILuController> controllers = m_api.GetAllControllers();
+    QList<QTreeWidgetItem*> rows;
+    for (const ILuController& controller : controllers) {
+        rows << new TTreeWidgetItem<ILuController>(
+            nullptr,
+            {Text(controller.GetConnectionParam(0)), Text(controller.GetControllerModel()),
+             Text(controller.GetUserDefinedName())},
+            controller);
+    }
+    m_controllersTree->insertTopLevelItems(0, rows);
+
+    m_controllerLogs.clear();
+    for (const ILuController& controller : controllers)
+        m_controllerLogs.push_back(ControllerLog{controller, {}});
+}
+
+void CLuLibClient::OnConnectController()
+{
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull() || m_transactionController != ILuController())
+        return;
+    if (!controller.IsConnected()) {
+        StartOperationClock();
+        bool connected;
+        {
+            CWaitCursor waitCursor;
+            connected = controller.Connect();
+        }
+        if (connected && controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL))
+            WatchTransaction(controller);
+        else
+            ShowLastOperationTime();
+    }
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnDisconnectController()
+{
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull())
+        return;
+    if (controller.IsConnected()) {
+        StartOperationClock();
+        {
+            CWaitCursor waitCursor;
+            DisconnectController(controller);
+        }
+        ShowLastOperationTime();
+    }
+    UpdateControllerActions();
+}
+
+void CLuLibClient::DisconnectController(ILuController controller)
+{
+    if (controller == m_transactionController) {
+        m_transactionController.AbortTransaction();
+        EndWatching();
+    }
+    controller.Disconnect();
+}
+
+void CLuLibClient::OnReadController()
+{
+    const ILuController controller = GetSelectedController();
+    if (!controller.IsNull())
+        StartTransaction(controller, LULIB_TRANSACTION_READ_ALL);
+}
+
+void CLuLibClient::OnDetectLighthead()
+{
+    const ILuController controller = GetSelectedController();
+    if (!controller.IsNull())
+        StartTransaction(controller, LULIB_TRANSACTION_READ_LIGHTHEAD);
+}
+
+void CLuLibClient::OnSendController()
+{
+    // Return and Enter belong to the Send button: they act only while it can.
+    if (!m_sendButton->isEnabled() || !m_sendButton->isVisible())
+        return;
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull())
+        return;
+    const QMessageBox::StandardButton answer =
+        Modal().messageBox(this, QMessageBox::Question, tr("LuLibClient"), tr("Set new params?\n"),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes)
+        return;
+    Apply(controller);
+    StartTransaction(controller, LULIB_TRANSACTION_WRITE_PARAMS);
+}
+
+void CLuLibClient::OnCheckParams()
+{
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull())
+        return;
+    Apply(controller);
+    controller.CheckParams();
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnSetIpController()
+{
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull() || controller.IsConnected())
+        return;
+    ShowNotAvailable(tr("Set Address"));
+}
+
+void CLuLibClient::OnShowDid()
+{
+    ShowNotAvailable(tr("Lighthead Signature Editor"));
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnUdpDlg()
+{
+    const ILuController controller = GetSelectedController();
+    QString address = QStringLiteral("255.255.255.255");
+    if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_ETHERNET)
+        address = GetDirectedBroadcastAddress(Text(controller.GetConnectionParam(0)),
+                                              Text(controller.GetConnectionParam(1)));
+    // The console needs the serial port the controller holds.
+    bool reconnect = false;
+    if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL
+        && controller.IsConnected()) {
+        DisconnectController(controller);
+        reconnect = true;
+    }
+    ShowNotAvailable(tr("Raw Message Console (%1)").arg(address));
+    if (reconnect)
+        controller.Connect();
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnFirmwareUpdate()
+{
+    if (GetSelectedController().IsNull())
+        return;
+    ShowNotAvailable(tr("Firmware Update"));
+}
+
+void CLuLibClient::OnHelp()
+{
+    ShowNotAvailable(tr("Help"));
+}
+
+void CLuLibClient::OnOpenParams()
+{
+    if (!GetSelectedController().IsNull())
+        ShowNotAvailable(tr("Open LuLib parameter from file"));
+}
+
+void CLuLibClient::OnSaveParams()
+{
+    if (!GetSelectedController().IsNull())
+        ShowNotAvailable(tr("Save LuLib parameter to file"));
+}
+
+void CLuLibClient::OnLoadLightheadDef()
+{
+    if (!GetSelectedController().IsNull())
+        ShowNotAvailable(tr("Open digital lighthead signature from file"));
+}
+
+void CLuLibClient::ShowNotAvailable(const QString& tool)
+{
+    Modal().messageBox(this, QMessageBox::Information, tool,
+                       tr("%1 comes with a later version of LuLibClient.").arg(tool), QMessageBox::Ok,
+                       QMessageBox::Ok);
+}
+
+void CLuLibClient::UpdateControllerActions()
+{
+    const ILuController selected = GetSelectedController();
+    const bool exists = !selected.IsNull();
+    // One transaction is watched at a time: while it runs nothing may start
+    // another, on any controller.
+    const bool watching = m_transactionController != ILuController();
+    const bool idle = !m_searching && !watching
+                      && (!exists || selected.GetTransaction() == LULIB_TRANSACTION_NONE);
+    const bool connected = exists && selected.IsConnected();
+    const bool connectable = exists && selected.IsConnectable();
+    const bool highPower = exists && selected.GetControllerModel() == "HVLU1";
+
+    m_findButton->setEnabled(idle);
+    m_setIpButton->setEnabled(idle && exists && !connected);
+    m_connectButton->setEnabled(idle && exists && !connected && connectable);
+    m_disconnectButton->setEnabled(idle && exists && connected);
+    // Disabling a tab would move the current one; the user's tab stays current.
+    const int currentTab = m_tabWidget->currentIndex();
+    m_tabWidget->setTabEnabled(0, idle && exists && connected);
+    m_tabWidget->setTabEnabled(1, idle && exists && connected && !highPower);
+    m_tabWidget->setCurrentIndex(currentTab);
+    m_readButton->setEnabled(idle && exists && connected);
+    m_sendButton->setEnabled(idle && exists && connected);
+    m_firmwareUpdateButton->setEnabled(exists && connected && !watching);
+
+    if (idle && exists)
+        Refresh(selected);
+
+    for (int i = 0; i < m_controllersTree->topLevelItemCount(); ++i) {
+        auto* row = static_cast<TTreeWidgetItem<ILuController>*>(m_controllersTree->topLevelItem(i));
+        const ILuController controller = row->GetValue();
+        if (!controller.IsConnectable()) {
+            row->setIcon(0, QIcon(QStringLiteral(":/images/Warning.png")));
+            row->setToolTip(0, tr("Not connectable"));
+        } else if (controller.IsConnected()) {
+            row->setIcon(0, QIcon(QStringLiteral(":/images/Accept.png")));
+            row->setToolTip(0, tr("Connected"));
+        } else {
+            row->setIcon(0, QIcon(QStringLiteral(":/images/Delete.png")));
+            row->setToolTip(0, tr("Disconnected"));
+        }
+    }
+
+    ShowControllerLog(selected, GetLogPriority());
+}
+
+} // namespace lulib
