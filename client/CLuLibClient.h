@@ -101,6 +101,8 @@ private:
     void ShowControllerDescription(ILuController controller);
     void ShowLightheadDescription(ILuController controller);
     void ShowControllerLog(ILuController controller, int minimumPriority);
+    QString ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter);
+    void LogClientError(ILuController controller, const QString& text);
     int GetLogPriority() const;
     void StartOperationClock();
     void ShowLastOperationTime();
