@@ -50,6 +50,8 @@ public:
     // Starts and watches one transaction; refused while another is watched.
     void StartTransaction(ILuController controller, unsigned int transaction);
     ILuController GetSelectedController() const;
+    // A failure of the program itself, as a row of the controller's log.
+    void LogClientError(ILuController controller, const QString& text);
     // The controller whose transaction the timer watches (null when none).
     ILuController GetTransactionController() const { return m_transactionController; }
     const std::vector<ControllerLog>& GetControllerLogs() const { return m_controllerLogs; }
@@ -102,7 +104,6 @@ private:
     void ShowLightheadDescription(ILuController controller);
     void ShowControllerLog(ILuController controller, int minimumPriority);
     QString ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter);
-    void LogClientError(ILuController controller, const QString& text);
     int GetLogPriority() const;
     void StartOperationClock();
     void ShowLastOperationTime();

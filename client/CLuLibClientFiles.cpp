@@ -42,7 +42,6 @@ QString CLuLibClient::ChooseFile(bool save, const QString& caption, QString& dir
     return fileName;
 }
 
-// A client failure as a row of the controller's log, not as a box.
 void CLuLibClient::LogClientError(ILuController controller, const QString& text)
 {
     EventMessage message;

@@ -323,9 +323,13 @@ void CTriggerWidget::ToggleTriggerActive(int index)
     timing.SetTriggerActive(index, before != 1 ? 1 : 0);
     const bool written = m_controller.BeginTransaction(LULIB_TRANSACTION_WRITE_TRIGGER_ACTIVE)
                          && m_controller.WaitForTransaction();
-    // The device kept its state: so does the model. The library's log says why.
-    if (!written)
+    // The device kept its state: so does the model.
+    if (!written) {
         timing.SetTriggerActive(index, before);
+        if (m_mainWindow)
+            m_mainWindow->LogClientError(m_controller, tr("Could not write the trigger-active state of trigger %1")
+                                                           .arg(index + 1));
+    }
 }
 
 void CTriggerWidget::OnSoftwareTriggerTimer()
