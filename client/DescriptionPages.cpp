@@ -24,14 +24,19 @@ bool LiesUnder(const QString& path, const QString& directory)
     return QDir::cleanPath(path).startsWith(root);
 }
 
-QString CheckedPagePath(const QString& defsDir, const QString& pagesDir, const QStringList& parts)
+bool AllPartsSafe(const QStringList& parts)
 {
-    if (defsDir.isEmpty() || pagesDir.isEmpty() || parts.isEmpty())
-        return QString();
     for (const QString& part : parts) {
         if (!IsSafePathPart(part))
-            return QString();
+            return false;
     }
+    return !parts.isEmpty();
+}
+
+QString CheckedPagePath(const QString& defsDir, const QString& pagesDir, const QStringList& parts)
+{
+    if (defsDir.isEmpty() || pagesDir.isEmpty() || !AllPartsSafe(parts))
+        return QString();
     const QString path = pagesDir + QLatin1Char('/') + parts.join(QLatin1Char('/'));
     return LiesUnder(path, defsDir) ? path : QString();
 }
@@ -104,28 +109,37 @@ PageView MakePageView(const PagesLocation& location, const QString& checkedPath,
     PageView view;
     view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + shownPath
                         + QCoreApplication::translate("lulib::CLuLibClient", " not found!");
-    // A refused name gets no address at all.
-    if (location.defsDir.isEmpty() || !checkedPath.isEmpty())
-        view.link = QUrl::fromLocalFile(location.defsDir.isEmpty() ? shownPath : checkedPath).toString();
-    // Without "defs" the path would start at the root: the disk is not asked.
-    if (!location.defsDir.isEmpty() && !checkedPath.isEmpty() && QFileInfo(checkedPath).isFile())
+    if (checkedPath.isEmpty())
+        return view;   // refused: no address, no page
+    view.link = QUrl::fromLocalFile(checkedPath).toString();
+    // Without "defs" the path starts at the root: the disk is not asked.
+    if (!location.defsDir.isEmpty() && QFileInfo(checkedPath).isFile())
         view.source = QUrl::fromLocalFile(checkedPath);
     return view;
 }
 
+namespace {
+
+PageView PageViewOf(const QString& kind, const QStringList& parts, bool accepted)
+{
+    const PagesLocation location = FindPagesLocation(kind);
+    const QString shownPath = location.pagesDir + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    QString checkedPath;
+    if (accepted && AllPartsSafe(parts))
+        checkedPath = location.defsDir.isEmpty() ? shownPath : CheckedPagePath(location.defsDir, location.pagesDir, parts);
+    return MakePageView(location, checkedPath, shownPath);
+}
+
+} // namespace
+
 PageView ControllerPageView(const QString& descriptionFileName)
 {
-    const PagesLocation location = FindPagesLocation(QStringLiteral("controllers"));
-    return MakePageView(location, ControllerPagePath(location.defsDir, location.pagesDir, descriptionFileName),
-                        location.pagesDir + QLatin1Char('/') + descriptionFileName);
+    return PageViewOf(QStringLiteral("controllers"), descriptionFileName.split(QLatin1Char('/')), true);
 }
 
 PageView LightheadPageView(const QString& vendor, const QString& model)
 {
-    const PagesLocation location = FindPagesLocation(QStringLiteral("lights"));
-    return MakePageView(location, LightheadPagePath(location.defsDir, location.pagesDir, vendor, model),
-                        location.pagesDir + QLatin1Char('/') + vendor + QLatin1Char('/') + model
-                            + QStringLiteral(".htm"));
+    return PageViewOf(QStringLiteral("lights"), {vendor, model + QStringLiteral(".htm")}, IsSafePathPart(model));
 }
 
 } // namespace lulib
