@@ -31,12 +31,10 @@ inline bool WaitForIdle(CLuLibClient& window, int timeoutMs = 15000)
     return QTest::qWaitFor([&] { return window.GetTransactionController().IsNull(); }, timeoutMs);
 }
 
-// Finds the controllers, selects the one with the serial number and
-// connects it; the read-all that follows has ended when this returns true.
-inline bool FindAndConnect(CLuLibClient& window, const QString& serialNumber)
+// Selects the row and connects its controller; the read-all that follows
+// has ended when this returns true.
+inline bool SelectAndConnect(CLuLibClient& window, QTreeWidgetItem* row)
 {
-    window.FindAllControllers(true);
-    QTreeWidgetItem* row = ControllerRow(window, serialNumber);
     if (!row)
         return false;
     window.m_controllersTree->setCurrentItem(row);
@@ -44,6 +42,13 @@ inline bool FindAndConnect(CLuLibClient& window, const QString& serialNumber)
         return false;
     window.m_connectButton->click();
     return WaitForIdle(window) && window.GetSelectedController().IsConnected();
+}
+
+// Finds the controllers, then selects and connects the one with the serial number.
+inline bool FindAndConnect(CLuLibClient& window, const QString& serialNumber)
+{
+    window.FindAllControllers(true);
+    return SelectAndConnect(window, ControllerRow(window, serialNumber));
 }
 
 // Selects a running mode in the window's box by its value.
