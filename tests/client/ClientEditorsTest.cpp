@@ -267,11 +267,9 @@ void ClientEditorsTest::firePulseSendsOneTriggerThenReadsStatus()
     QVERIFY(editor.m_rows[1].fireButton->isEnabled());
     editor.m_rows[1].fireButton->click();
     QVERIFY(WaitForIdle(*m_window));
-    const QList<QByteArray> seen = lines.Take();
-    const int trigger = seen.indexOf("XT#1");
-    QVERIFY2(trigger >= 0, seen.join(' ').constData());
-    QCOMPARE(CountPrefixed(seen, "XT"), 1);
-    QVERIFY2(seen.indexOf("RT", trigger) > trigger || seen.indexOf("RA", trigger) > trigger, seen.join(' ').constData());
+    // The trigger alone, then the window's status read in its handshakes.
+    const QList<QByteArray> expected = {"XT#1", "+", "RT", "-"};
+    QCOMPARE(lines.Take(), expected);
     QCOMPARE(m_device->SoftwareTriggerCount(), 1);
     QVERIFY(m_boxes.isEmpty());
     // The status read shows the device's count.
