@@ -104,6 +104,10 @@ PagesLocation FindPagesLocation(const QString& kind)
     return location;
 }
 
+namespace {
+
+// 'checkedPath' is empty when the name was refused; without "defs" it is
+// the path from the root, which is shown but never looked up.
 PageView MakePageView(const PagesLocation& location, const QString& checkedPath, const QString& shownPath)
 {
     PageView view;
@@ -117,8 +121,6 @@ PageView MakePageView(const PagesLocation& location, const QString& checkedPath,
         view.source = QUrl::fromLocalFile(checkedPath);
     return view;
 }
-
-namespace {
 
 PageView PageViewOf(const QString& kind, const QStringList& parts, bool accepted)
 {

@@ -52,10 +52,7 @@ struct PageView
     QString notFoundText; // plain text, never markup
 };
 
-// 'checkedPath' is the page path built above (empty when refused; without
-// "defs" the unchecked-for-existence path from the root); 'shownPath' the
-// path named in the "not found" text.
-PageView MakePageView(const PagesLocation& location, const QString& checkedPath, const QString& shownPath);
+// The views of the two kinds of page near the program.
 PageView ControllerPageView(const QString& descriptionFileName);
 PageView LightheadPageView(const QString& vendor, const QString& model);
 
