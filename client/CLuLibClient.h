@@ -50,6 +50,8 @@ public:
     // Starts and watches one transaction; refused while another is watched.
     void StartTransaction(ILuController controller, unsigned int transaction);
     ILuController GetSelectedController() const;
+    // A failure of the program itself, as a row of the controller's log.
+    void LogClientError(ILuController controller, const QString& text);
     // The controller whose transaction the timer watches (null when none).
     ILuController GetTransactionController() const { return m_transactionController; }
     const std::vector<ControllerLog>& GetControllerLogs() const { return m_controllerLogs; }
@@ -101,6 +103,7 @@ private:
     void ShowControllerDescription(ILuController controller);
     void ShowLightheadDescription(ILuController controller);
     void ShowControllerLog(ILuController controller, int minimumPriority);
+    QString ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter);
     int GetLogPriority() const;
     void StartOperationClock();
     void ShowLastOperationTime();

@@ -224,29 +224,6 @@ void CLuLibClient::OnFirmwareUpdate()
     ShowNotAvailable(tr("Firmware Update"));
 }
 
-void CLuLibClient::OnHelp()
-{
-    ShowNotAvailable(tr("Help"));
-}
-
-void CLuLibClient::OnOpenParams()
-{
-    if (!GetSelectedController().IsNull())
-        ShowNotAvailable(tr("Open LuLib parameter from file"));
-}
-
-void CLuLibClient::OnSaveParams()
-{
-    if (!GetSelectedController().IsNull())
-        ShowNotAvailable(tr("Save LuLib parameter to file"));
-}
-
-void CLuLibClient::OnLoadLightheadDef()
-{
-    if (!GetSelectedController().IsNull())
-        ShowNotAvailable(tr("Open digital lighthead signature from file"));
-}
-
 void CLuLibClient::ShowNotAvailable(const QString& tool)
 {
     Modal().messageBox(this, QMessageBox::Information, tool,

@@ -168,35 +168,4 @@ void CLuLibClient::OnModeChanged(int index)
     m_physOutputWidget->UpdateForRunningMode(value);
 }
 
-// The description pages come with a later version; the lighthead labels and
-// the lighthead buttons follow the controller already.
-void CLuLibClient::ShowControllerDescription(ILuController controller)
-{
-    m_descLink->clear();
-    m_descBrowser->clear();
-}
-
-void CLuLibClient::ShowLightheadDescription(ILuController controller)
-{
-    if (!controller.IsNull()) {
-        const bool autoDetectable = controller.IsLightheadAutoDetectable();
-        m_detectDidButton->setEnabled(autoDetectable);
-        m_loadDidButton->setEnabled(!autoDetectable);
-    }
-    m_lightDescLink->clear();
-    m_lightDescBrowser->clear();
-    if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
-        m_checkParamsButton->setEnabled(true);
-        const ILuLightheadValue lighthead = controller.GetLighthead(0);
-        m_lightVendorLabel->setText(Text(lighthead.GetVendor()));
-        m_lightModelLabel->setText(Text(lighthead.GetModel()));
-        m_lightSerialLabel->setText(Text(lighthead.GetSerialNumber()));
-        m_lightUniqueId->setText(Text(lighthead.GetSignatureIdString()));
-    } else {
-        m_checkParamsButton->setEnabled(false);
-        for (QLabel* label : {m_lightVendorLabel, m_lightModelLabel, m_lightSerialLabel, m_lightUniqueId})
-            label->clear();
-    }
-}
-
 } // namespace lulib

@@ -2,10 +2,12 @@
 // its close handling and the tool keys.
 #include "CLuLibClient.h"
 #include "ClientTestMain.h"
+#include "DescriptionPages.h"
 #include "ModalSeam.h"
 
 #include <QAction>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -29,11 +31,13 @@ private slots:
 private:
     std::unique_ptr<CLuLibClient> m_window;
     QStringList m_boxes;   // titles of the message boxes shown
+    QTemporaryDir m_programDir;   // no "defs" or "doc" near it: F1 starts no viewer
 };
 
 void ClientWindowTest::init()
 {
     m_boxes.clear();
+    SetPageSearchStart(m_programDir.path());
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon, const QString& title, const QString&,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes << title;
@@ -48,6 +52,7 @@ void ClientWindowTest::cleanup()
 {
     m_window.reset();
     ResetModal();
+    SetPageSearchStart(QString());
 }
 
 void ClientWindowTest::startState()
@@ -104,7 +109,8 @@ void ClientWindowTest::toolKeysWorkWithoutSelection()
     }
     QTest::keyClick(m_window->m_controllersTree, Qt::Key_F4);
     QTest::keyClick(m_window->m_logList, Qt::Key_F1);
-    QCOMPARE(m_boxes.size(), 2);
+    // F1 opens the help without a box (ClientPagesTest); F4's stand-in shows one.
+    QCOMPARE(m_boxes.size(), 1);
 }
 
 void ClientWindowTest::secondWindowInOneProcess()

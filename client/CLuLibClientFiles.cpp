@@ -1,0 +1,131 @@
+// Parameter and lighthead definition files, the description pages and the help.
+#include "CLuLibClient.h"
+
+#include "DescriptionPages.h"
+#include "HelpViewer.h"
+#include "ModalSeam.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lulib {
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+void ShowPage(QLabel* link, QTextBrowser* browser, const PageView& view)
+{
+    link->setText(view.link);
+    if (view.source.isEmpty()) {
+        browser->setSource(QUrl());
+        browser->setPlainText(view.notFoundText);
+    } else {
+        browser->setSource(view.source);
+        browser->reload();
+    }
+}
+
+} // namespace
+
+// The chosen file, its directory remembered in 'directory'; empty when cancelled.
+QString CLuLibClient::ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter)
+{
+    const QString fileName = Modal().fileName(this, save ? ModalSeam::FileMode::Save : ModalSeam::FileMode::Open,
+                                              caption, directory, filter);
+    if (!fileName.isEmpty())
+        directory = QFileInfo(fileName).absolutePath();
+    return fileName;
+}
+
+void CLuLibClient::LogClientError(ILuController controller, const QString& text)
+{
+    EventMessage message;
+    message.time = QDateTime::currentSecsSinceEpoch();
+    message.priority = 2;
+    message.text = text.toStdString();
+    message.source = "LuLibClient";
+    OnLog(controller, message);
+}
+
+void CLuLibClient::OnOpenParams()
+{
+    const QString fileName =
+        ChooseFile(false, tr("Open LuLib parameter from file"), m_paramFileDir, m_paramFileFilter);
+    const ILuController controller = GetSelectedController();
+    if (fileName.isEmpty() || controller.IsNull())
+        return;
+    if (!controller.LoadParamsFromFile(QFile::encodeName(fileName).toStdString()))
+        LogClientError(controller, tr("Could not load the parameter file %1").arg(fileName));
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnSaveParams()
+{
+    const QString fileName = ChooseFile(true, tr("Save LuLib parameter to file"), m_paramFileDir, m_paramFileFilter);
+    const ILuController controller = GetSelectedController();
+    if (fileName.isEmpty() || controller.IsNull())
+        return;
+    Apply(controller);
+    if (!controller.SaveParamsToFile(QFile::encodeName(fileName).toStdString()))
+        LogClientError(controller, tr("Could not save the parameter file %1").arg(fileName));
+}
+
+void CLuLibClient::OnLoadLightheadDef()
+{
+    const QString fileName =
+        ChooseFile(false, tr("Open digital lighthead signature from file"), m_didFileDir, m_didFileFilter);
+    const ILuController controller = GetSelectedController();
+    if (fileName.isEmpty() || controller.IsNull())
+        return;
+    controller.LoadLightheadDefFromFile(QFile::encodeName(fileName).toStdString());
+    UpdateControllerActions();
+}
+
+void CLuLibClient::OnHelp()
+{
+    OpenHelp(PageSearchStart());
+}
+
+void CLuLibClient::ShowControllerDescription(ILuController controller)
+{
+    if (controller.IsNull()) {
+        m_descLink->clear();
+        m_descBrowser->clear();
+        return;
+    }
+    ShowPage(m_descLink, m_descBrowser, ControllerPageView(Text(controller.GetDescriptionFileName())));
+}
+
+void CLuLibClient::ShowLightheadDescription(ILuController controller)
+{
+    if (!controller.IsNull()) {
+        const bool autoDetectable = controller.IsLightheadAutoDetectable();
+        m_detectDidButton->setEnabled(autoDetectable);
+        m_loadDidButton->setEnabled(!autoDetectable);
+    }
+    m_lightDescLink->clear();
+    m_lightDescBrowser->clear();
+    if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
+        m_checkParamsButton->setEnabled(true);
+        const ILuLightheadValue lighthead = controller.GetLighthead(0);
+        const QString vendor = Text(lighthead.GetVendor());
+        const QString model = Text(lighthead.GetModel());
+        m_lightVendorLabel->setText(vendor);
+        m_lightModelLabel->setText(model);
+        m_lightSerialLabel->setText(Text(lighthead.GetSerialNumber()));
+        m_lightUniqueId->setText(Text(lighthead.GetSignatureIdString()));
+        if (!vendor.isEmpty() && !model.isEmpty())
+            ShowPage(m_lightDescLink, m_lightDescBrowser, LightheadPageView(vendor, model));
+    } else {
+        m_checkParamsButton->setEnabled(false);
+        for (QLabel* label : {m_lightVendorLabel, m_lightModelLabel, m_lightSerialLabel, m_lightUniqueId})
+            label->clear();
+    }
+}
+
+} // namespace lulib

@@ -1,0 +1,309 @@
+// Parameter files and lighthead definition files from the main window:
+// save and reopen with the unsent edits, the remembered directories, failed
+// loads and saves in the log, a definition file on a serial controller with
+// its labels, channel names and page, and the check against its limits.
+#include "CPhysOutputWidget.h"
+#include "CTriggerWidget.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "DescriptionPages.h"
+#include "sim/CSerialLuxDeviceSim.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+using namespace lulib;
+using namespace lulib::test;
+
+namespace {
+
+// One file dialog as the window asked for it.
+struct FileDialogCall
+{
+    ModalSeam::FileMode mode;
+    QString caption;
+    QString dir;
+    QString filter;
+};
+
+QByteArray DefinitionFile(const QByteArray& vendor, const QByteArray& model)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE lulib_did>\n<lulib_did version=\"1.0\">"
+           "<vendor>" + vendor + "</vendor><model>" + model + "</model><serial_number>7</serial_number>"
+           "<circuit><circuit_index>0</circuit_index><description>LED 1</description>"
+           "<joined_channel_count>1</joined_channel_count><serial_count>1</serial_count>"
+           "<parallel_count>1</parallel_count><led_uf>3.2</led_uf><led_rf>0.5</led_rf>"
+           "<led_max_dc_current>0.35</led_max_dc_current><led_max_pulse_current>1.5</led_max_pulse_current>"
+           "<led_max_dc_power>1.2</led_max_dc_power><led_rc_thermal>0.0012</led_rc_thermal>"
+           "<led_max_on_time>0.01</led_max_on_time></circuit></lulib_did>\n";
+}
+
+QTreeWidgetItem* RowOfModel(CLuLibClient& window, const QString& model)
+{
+    const QList<QTreeWidgetItem*> rows = window.m_controllersTree->findItems(model, Qt::MatchExactly, 1);
+    return rows.isEmpty() ? nullptr : rows.front();
+}
+
+} // namespace
+
+class ClientFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void savedFileReopensWithUnsentEdits();
+    void failedLoadAndSaveShowInTheLog();
+    void definitionFileFillsLightheadAndChannels();
+    void hostileLightheadTextsShowAsText_data();
+    void hostileLightheadTextsShowAsText();
+    void checkAgainstLightheadSendsNothing();
+
+private:
+    bool ConnectNetworkDevice();
+    bool ConnectSerialDevice();
+    bool LoadDefinition(const QByteArray& vendor, const QByteArray& model);
+    QString Write(const QString& name, const QByteArray& content);
+
+    QTemporaryDir m_dir;
+    QList<FileDialogCall> m_dialogs;
+    QStringList m_answers;   // the names the next file dialogs give, in order
+    QStringList m_boxes;
+    std::unique_ptr<sim::CNetworkProtocolSim> m_device;
+    std::unique_ptr<sim::CSerialLuxDeviceSim> m_serial;
+    std::unique_ptr<sim::CScopedSerialPortList> m_ports;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void ClientFilesTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+}
+
+void ClientFilesTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+    m_dialogs.clear();
+    m_answers.clear();
+    m_boxes.clear();
+    AnswerBoxesWithYes(&m_boxes);
+    Modal().fileName = [this](QWidget*, ModalSeam::FileMode mode, const QString& caption, const QString& dir,
+                              const QString& filter) {
+        m_dialogs.append({mode, caption, dir, filter});
+        return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+    };
+    SetPageSearchStart(m_dir.filePath(QStringLiteral("bin")));
+}
+
+void ClientFilesTest::cleanup()
+{
+    m_window.reset();
+    m_device.reset();
+    m_serial.reset();
+    m_ports.reset();
+    SetPageSearchStart(QString());
+    ResetModal();
+}
+
+QString ClientFilesTest::Write(const QString& name, const QByteArray& content)
+{
+    const QString path = m_dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+bool ClientFilesTest::ConnectNetworkDevice()
+{
+    m_device = std::make_unique<sim::CNetworkProtocolSim>(sim::MakeNetworkDevice(0));
+    if (!m_device->Start())
+        return false;
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    return FindAndConnect(*m_window, m_device->Identity().serialNumber);
+}
+
+bool ClientFilesTest::ConnectSerialDevice()
+{
+    m_serial = std::make_unique<sim::CSerialLuxDeviceSim>("LU1");
+    if (!m_serial->Start())
+        return false;
+    m_ports = std::make_unique<sim::CScopedSerialPortList>(QStringList{m_serial->PortName()});
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->FindAllControllers(true);
+    return SelectAndConnect(*m_window, RowOfModel(*m_window, QStringLiteral("LU1")));
+}
+
+bool ClientFilesTest::LoadDefinition(const QByteArray& vendor, const QByteArray& model)
+{
+    m_answers << Write(QStringLiteral("lights/head.lulib_did"), DefinitionFile(vendor, model));
+    if (!m_window->m_loadDidButton->isEnabled())
+        return false;
+    m_window->m_loadDidButton->click();
+    return m_window->GetSelectedController().GetLightheadCount() == 1;
+}
+
+void ClientFilesTest::savedFileReopensWithUnsentEdits()
+{
+    QVERIFY(ConnectNetworkDevice());
+    CTriggerWidget& triggers = *m_window->GetTriggerWidget();
+    CPhysOutputWidget& outputs = *m_window->GetPhysOutputWidget();
+    triggers.m_rows[0].delaySpin->setValue(77);
+    outputs.m_currentRows[1].currentSpin->setValue(1234);
+    outputs.m_currentRows[1].triggerCombo->setCurrentIndex(0);
+    const int linesBefore = m_device->ReceivedLines().Count();
+
+    const QString saved = m_dir.filePath(QStringLiteral("params/set.lulib_par"));
+    QDir().mkpath(QFileInfo(saved).absolutePath());
+    m_answers << saved;
+    m_window->m_saveButton->click();
+    QVERIFY(QFileInfo(saved).size() > 0);
+    QCOMPARE(m_dialogs.last().mode, ModalSeam::FileMode::Save);
+    QCOMPARE(m_dialogs.last().caption, QStringLiteral("Save LuLib parameter to file"));
+    QCOMPARE(m_dialogs.last().dir, QStringLiteral("."));
+    QCOMPARE(m_dialogs.last().filter, QStringLiteral("LuLib parameter files (*.lulib_par)"));
+
+    // Other values in the panels, then the file back.
+    triggers.m_rows[0].delaySpin->setValue(5);
+    outputs.m_currentRows[1].currentSpin->setValue(10);
+    m_window->Apply(m_window->GetSelectedController());
+    m_answers << saved;
+    m_window->m_openButton->click();
+    QCOMPARE(m_dialogs.last().mode, ModalSeam::FileMode::Open);
+    QCOMPARE(m_dialogs.last().caption, QStringLiteral("Open LuLib parameter from file"));
+    QCOMPARE(m_dialogs.last().dir, QFileInfo(saved).absolutePath());
+    QCOMPARE(triggers.m_rows[0].delaySpin->value(), 77);
+    QCOMPARE(outputs.m_currentRows[1].currentSpin->value(), 1234);
+    QCOMPARE(outputs.m_currentRows[1].triggerCombo->currentIndex(), 0);
+
+    // A cancelled dialog keeps the directory of the file opened before.
+    m_window->m_openButton->click();
+    m_window->m_openButton->click();
+    QCOMPARE(m_dialogs.size(), 4);
+    QCOMPARE(m_dialogs.last().dir, QFileInfo(saved).absolutePath());
+    // Files never talk to the device, and no box was shown.
+    QCOMPARE(m_device->ReceivedLines().Count(), linesBefore);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void ClientFilesTest::failedLoadAndSaveShowInTheLog()
+{
+    QVERIFY(ConnectNetworkDevice());
+    CTriggerWidget& triggers = *m_window->GetTriggerWidget();
+    triggers.m_rows[0].delaySpin->setValue(42);
+    m_window->Apply(m_window->GetSelectedController());
+    const auto& log = m_window->GetControllerLogs().front().messages;
+    const int before = log.size();
+
+    m_answers << Write(QStringLiteral("broken.lulib_par"), "<?xml version=\"1.0\"?><not_params/>");
+    m_window->m_openButton->click();
+    QCOMPARE(triggers.m_rows[0].delaySpin->value(), 42);   // the old values stay
+    QVERIFY(log.size() > before);
+    QVERIFY(QString::fromStdString(log.last().text).startsWith(QLatin1String("Could not load the parameter file")));
+    QCOMPARE(log.last().priority, 2u);
+
+    const int afterLoad = log.size();
+    m_answers << m_dir.filePath(QStringLiteral("missing/folder/set.lulib_par"));
+    m_window->m_saveButton->click();
+    QVERIFY(log.size() > afterLoad);
+    QVERIFY(QString::fromStdString(log.last().text).startsWith(QLatin1String("Could not save the parameter file")));
+    // The rows are in the Log tab's list, and no box was shown.
+    QVERIFY(!m_window->m_logList->findItems(QStringLiteral("Could not save"), Qt::MatchStartsWith, 3).isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void ClientFilesTest::definitionFileFillsLightheadAndChannels()
+{
+    const QString page = Write(QStringLiteral("defs/lights/Acme/RL-120.htm"), "<p>The RL-120 lighthead</p>");
+    QVERIFY(ConnectSerialDevice());
+    CLuLibClient& w = *m_window;
+    QVERIFY(!w.m_detectDidButton->isEnabled());
+    QVERIFY(w.m_loadDidButton->isEnabled());
+    QVERIFY(!w.m_checkParamsButton->isEnabled());
+    const QByteArray linesBefore = m_serial->ReceivedBytes();
+
+    QVERIFY(LoadDefinition("Acme", "RL-120"));
+    QCOMPARE(m_dialogs.last().caption, QStringLiteral("Open digital lighthead signature from file"));
+    QCOMPARE(m_dialogs.last().filter, QStringLiteral("LuLib lighthead signature files (*.lulib_did)"));
+    QCOMPARE(w.m_lightVendorLabel->text(), QStringLiteral("Acme"));
+    QCOMPARE(w.m_lightModelLabel->text(), QStringLiteral("RL-120"));
+    QCOMPARE(w.m_lightSerialLabel->text(), QStringLiteral("7"));
+    QVERIFY(w.m_checkParamsButton->isEnabled());
+    QCOMPARE(w.GetPhysOutputWidget()->m_currentRows[0].nameLabel->text(), QStringLiteral("LED 1 (Ch1)"));
+    QCOMPARE(w.m_lightDescLink->text(), QUrl::fromLocalFile(page).toString());
+    QCOMPARE(w.m_lightDescBrowser->toPlainText(), QStringLiteral("The RL-120 lighthead"));
+
+    // The next definition dialog starts where this one ended.
+    w.m_loadDidButton->click();
+    QCOMPARE(m_dialogs.last().dir, m_dir.filePath(QStringLiteral("lights")));
+    QCOMPARE(m_serial->ReceivedBytes(), linesBefore);
+}
+
+void ClientFilesTest::hostileLightheadTextsShowAsText_data()
+{
+    QTest::addColumn<QByteArray>("vendor");
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<bool>("addressed");
+    QTest::newRow("vendor climbs") << QByteArray("..") << QByteArray("RL-120") << false;
+    QTest::newRow("model climbs") << QByteArray("Acme") << QByteArray("../../../secret") << false;
+    QTest::newRow("markup") << QByteArray("&lt;b&gt;Acme") << QByteArray("&lt;i&gt;RL") << true;
+    QTest::newRow("control character") << QByteArray("Ac&#x9;me") << QByteArray("RL") << false;
+}
+
+void ClientFilesTest::hostileLightheadTextsShowAsText()
+{
+    QFETCH(QByteArray, vendor);
+    QFETCH(QByteArray, model);
+    QFETCH(bool, addressed);
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("defs/lights/Acme"))));
+    Write(QStringLiteral("secret.htm"), "<p>secret</p>");
+    Write(QStringLiteral("defs/RL-120.htm"), "<p>secret</p>");
+    QVERIFY(ConnectSerialDevice());
+    QVERIFY(LoadDefinition(vendor, model));
+    CLuLibClient& w = *m_window;
+    const ILuLightheadValue lighthead = w.GetSelectedController().GetLighthead(0);
+    // The labels show the texts as they are.
+    QCOMPARE(w.m_lightVendorLabel->text(), QString::fromStdString(lighthead.GetVendor()));
+    QCOMPARE(w.m_lightVendorLabel->textFormat(), Qt::PlainText);
+    QCOMPARE(w.m_lightModelLabel->textFormat(), Qt::PlainText);
+    const QString text = w.m_lightDescBrowser->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("File:")) && text.endsWith(QLatin1String(" not found!")), qPrintable(text));
+    QVERIFY(w.m_lightDescBrowser->source().isEmpty());
+    QCOMPARE(!w.m_lightDescLink->text().isEmpty(), addressed);
+    if (addressed)
+        QVERIFY(text.contains(QString::fromStdString(lighthead.GetVendor())));
+}
+
+void ClientFilesTest::checkAgainstLightheadSendsNothing()
+{
+    QVERIFY(ConnectSerialDevice());
+    QVERIFY(LoadDefinition("Acme", "RL-120"));
+    CLuLibClient& w = *m_window;
+    QVERIFY(SelectRunningMode(w, LULIB_RUNNING_MODE_CONTINUOUS));
+    QSpinBox* current = w.GetPhysOutputWidget()->m_currentRows[0].currentSpin;
+    current->setValue(2000);
+    const QByteArray seen = m_serial->ReceivedBytes();
+    w.m_checkParamsButton->click();
+    // The lighthead's DC limit (0.35 A) holds in continuous mode.
+    QVERIFY2(current->value() > 0 && current->value() <= 350, qPrintable(QString::number(current->value())));
+    QCOMPARE(w.m_modeCB->currentData().toUInt(), LULIB_RUNNING_MODE_CONTINUOUS);
+    QTest::qWait(200);
+    QCOMPARE(m_serial->ReceivedBytes(), seen);
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientFilesTest)
+#include "ClientFilesTest.moc"

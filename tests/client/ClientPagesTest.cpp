@@ -1,0 +1,320 @@
+// Description pages and help: finding "defs" and "doc" near the program,
+// the checked page paths for names that come from devices and files, the
+// pages in the window, and F1 with a stand-in viewer on PATH.
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "DescriptionPages.h"
+#include "HelpViewer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+using namespace lulib;
+using namespace lulib::test;
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class ClientPagesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void directoriesFoundNearTheProgram_data();
+    void directoriesFoundNearTheProgram();
+    void pagePartsChecked_data();
+    void pagePartsChecked();
+    void controllerPagePaths_data();
+    void controllerPagePaths();
+    void lightheadPagePaths_data();
+    void lightheadPagePaths();
+
+    void controllerPageShownFromDefs();
+    void missingPageShowsNotFound();
+    void missingDefsTouchesNoDisk();
+    void hostileModelOpensNothingOutsideDefs_data();
+    void hostileModelOpensNothingOutsideDefs();
+
+    void helpKeyStartsViewerWithEntryPage();
+    void helpWithoutReferenceStartsNothing();
+
+private:
+    // A program directory "inst/a/b/c/bin" inside the temporary directory.
+    QString ProgramDir() const { return m_dir.filePath(QStringLiteral("inst/a/b/c/bin")); }
+    bool ConnectDevice(const QString& model);
+    QString InstallStubViewer();
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    std::unique_ptr<sim::CNetworkProtocolSim> m_device;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void ClientPagesTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    m_path = qgetenv("PATH");
+}
+
+void ClientPagesTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(ProgramDir()));
+    SetPageSearchStart(ProgramDir());
+    AnswerBoxesWithYes(nullptr);
+}
+
+void ClientPagesTest::cleanup()
+{
+    m_window.reset();
+    m_device.reset();
+    SetPageSearchStart(QString());
+    qputenv("PATH", m_path);
+    ResetModal();
+}
+
+void ClientPagesTest::directoriesFoundNearTheProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QString>("placedIn");   // relative to the program's directory
+    QTest::addColumn<bool>("found");
+    QTest::newRow("defs beside the program") << "defs" << 3 << "." << true;
+    QTest::newRow("defs beside bin") << "defs" << 3 << ".." << true;
+    QTest::newRow("defs two up") << "defs" << 3 << "../.." << true;
+    QTest::newRow("defs three up") << "defs" << 3 << "../../.." << false;
+    QTest::newRow("doc four up") << "doc" << 5 << "../../../.." << true;
+    QTest::newRow("doc five up") << "doc" << 5 << "../../../../.." << false;
+}
+
+void ClientPagesTest::directoriesFoundNearTheProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(int, levels);
+    QFETCH(QString, placedIn);
+    QFETCH(bool, found);
+    const QString placed = QDir::cleanPath(ProgramDir() + QLatin1Char('/') + placedIn + QLatin1Char('/') + name);
+    QVERIFY(QDir().mkpath(placed));
+    QCOMPARE(FindNearDirectory(ProgramDir(), name, levels), found ? placed : QString());
+    // A file of that name is no directory.
+    QDir(placed).removeRecursively();
+    QVERIFY(WriteFile(placed, "x"));
+    QCOMPARE(FindNearDirectory(ProgramDir(), name, levels), QString());
+}
+
+void ClientPagesTest::pagePartsChecked_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("name") << "ENLU4.htm" << true;
+    QTest::newRow("markup is a name") << "<b>x.htm" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("NUL") << QString::fromLatin1("a\0b", 3) << false;
+    QTest::newRow("line feed") << "a\nb" << false;
+    QTest::newRow("escape") << "a\x1b[1m" << false;
+    QTest::newRow("delete") << "a\x7f" << false;
+}
+
+void ClientPagesTest::pagePartsChecked()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, safe);
+    QCOMPARE(IsSafePathPart(part), safe);
+}
+
+void ClientPagesTest::controllerPagePaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("vendor folder") << "brivona/ENLU4.htm" << true;
+    QTest::newRow("no folder") << "ENLU4.htm" << true;
+    QTest::newRow("parent") << "../secret.htm" << false;
+    QTest::newRow("parent in the middle") << "brivona/../../secret.htm" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("double slash") << "brivona//ENLU4.htm" << false;
+    QTest::newRow("trailing slash") << "brivona/" << false;
+    QTest::newRow("backslash") << "brivona\\..\\x.htm" << false;
+    QTest::newRow("control character") << "brivona/EN\tLU4.htm" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void ClientPagesTest::controllerPagePaths()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    const QString defs = m_dir.filePath(QStringLiteral("inst/defs"));
+    const QString pages = defs + QStringLiteral("/controllers");
+    const QString path = ControllerPagePath(defs, pages, name);
+    QCOMPARE(path, accepted ? pages + QLatin1Char('/') + name : QString());
+    // Nothing is built without "defs".
+    QCOMPARE(ControllerPagePath(QString(), QString(), name), QString());
+}
+
+void ClientPagesTest::lightheadPagePaths_data()
+{
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "Acme" << "RL-120" << true;
+    QTest::newRow("markup") << "<b>Acme" << "<i>RL" << true;
+    QTest::newRow("closing tag") << "<b>Acme</b>" << "RL" << false;
+    QTest::newRow("vendor parent") << ".." << "RL" << false;
+    QTest::newRow("vendor with folder") << "Acme/../.." << "RL" << false;
+    QTest::newRow("model with folder") << "Acme" << "../../x" << false;
+    QTest::newRow("model dot dot") << "Acme" << ".." << false;
+    QTest::newRow("model control") << "Acme" << "RL\x01" << false;
+    QTest::newRow("vendor empty") << "" << "RL" << false;
+}
+
+void ClientPagesTest::lightheadPagePaths()
+{
+    QFETCH(QString, vendor);
+    QFETCH(QString, model);
+    QFETCH(bool, accepted);
+    const QString defs = m_dir.filePath(QStringLiteral("inst/defs"));
+    const QString pages = defs + QStringLiteral("/lights");
+    QCOMPARE(LightheadPagePath(defs, pages, vendor, model),
+             accepted ? pages + QLatin1Char('/') + vendor + QLatin1Char('/') + model + QStringLiteral(".htm")
+                      : QString());
+}
+
+bool ClientPagesTest::ConnectDevice(const QString& model)
+{
+    sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    identity.model = model;
+    m_device = std::make_unique<sim::CNetworkProtocolSim>(identity);
+    if (!m_device->Start())
+        return false;
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    return FindAndConnect(*m_window, identity.serialNumber);
+}
+
+void ClientPagesTest::controllerPageShownFromDefs()
+{
+    const QString page = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/controllers/brivona/ENLU1.htm"));
+    QVERIFY(WriteFile(page, "<html><body><p>The ENLU1 page</p></body></html>"));
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    QCOMPARE(m_window->m_descLink->text(), QUrl::fromLocalFile(page).toString());
+    QVERIFY(m_window->m_descLink->text().startsWith(QLatin1String("file:///")));
+    QCOMPARE(m_window->m_descBrowser->toPlainText(), QStringLiteral("The ENLU1 page"));
+    QCOMPARE(m_window->m_descBrowser->source(), QUrl::fromLocalFile(page));
+}
+
+void ClientPagesTest::missingPageShowsNotFound()
+{
+    const QString pages = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/controllers"));
+    QVERIFY(QDir().mkpath(pages));
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    const QString path = pages + QStringLiteral("/brivona/ENLU1.htm");
+    QCOMPARE(m_window->m_descBrowser->toPlainText(), QStringLiteral("File:") + path + QStringLiteral(" not found!"));
+    QCOMPARE(m_window->m_descLink->text(), QUrl::fromLocalFile(path).toString());
+    QVERIFY(m_window->m_descBrowser->source().isEmpty());
+}
+
+void ClientPagesTest::missingDefsTouchesNoDisk()
+{
+    // A page at the root's place would be found if the path were used.
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    QCOMPARE(m_window->m_descBrowser->toPlainText(),
+             QStringLiteral("File:/brivona/ENLU1.htm not found!"));
+    QVERIFY(m_window->m_descBrowser->source().isEmpty());
+}
+
+void ClientPagesTest::hostileModelOpensNothingOutsideDefs_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("shownAsNotFound");   // false: refused, no address either
+    QTest::newRow("parent folders") << "../../../secret" << false;
+    QTest::newRow("markup") << "<b>bold" << true;
+    QTest::newRow("markup with slash") << "<b>bold</b>" << true;   // a folder "<b>bold<" inside "defs"
+    QTest::newRow("control character") << "EN\x01LU" << false;
+}
+
+void ClientPagesTest::hostileModelOpensNothingOutsideDefs()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, shownAsNotFound);
+    const QString defs = m_dir.filePath(QStringLiteral("inst/a/b/c/defs"));
+    QVERIFY(QDir().mkpath(defs + QStringLiteral("/controllers/brivona")));
+    // What "../" would reach from the pages directory.
+    for (const char* place : {"inst/a/b/c/secret.htm", "inst/a/b/secret.htm", "inst/a/secret.htm"})
+        QVERIFY(WriteFile(m_dir.filePath(QString::fromLatin1(place)), "<p>secret</p>"));
+    QVERIFY(ConnectDevice(model));
+    const QString text = m_window->m_descBrowser->toPlainText();
+    QVERIFY(text != QLatin1String("secret"));
+    QVERIFY(m_window->m_descBrowser->source().isEmpty());
+    QVERIFY2(text.startsWith(QLatin1String("File:")) && text.endsWith(QLatin1String(" not found!")), qPrintable(text));
+    // Shown as text: the markup stays visible, nothing is rendered bold.
+    QVERIFY(text.contains(model.left(3)) || !shownAsNotFound);
+    QVERIFY(!m_window->m_descBrowser->toHtml().contains(QLatin1String("font-weight:700")));
+    QCOMPARE(m_window->m_descLink->textFormat(), Qt::PlainText);
+    QCOMPARE(m_window->m_descLink->text().isEmpty(), !shownAsNotFound);
+}
+
+QString ClientPagesTest::InstallStubViewer()
+{
+    const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
+    const QString record = m_dir.filePath(QStringLiteral("viewer-arguments.txt"));
+    QDir().mkpath(bin);
+    const QString stub = bin + QStringLiteral("/xdg-open");
+    WriteFile(stub, QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '")
+                        + QFile::encodeName(record) + "'\n");
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ':' + m_path);
+    return record;
+}
+
+void ClientPagesTest::helpKeyStartsViewerWithEntryPage()
+{
+    const QString entry = m_dir.filePath(QStringLiteral("inst/doc/LuLibSDK_API.html"));
+    QVERIFY(WriteFile(entry, "<html></html>"));
+    QCOMPARE(FindHelpEntryPage(ProgramDir()), entry);
+    const QString record = InstallStubViewer();
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::keyClick(m_window->m_logList, Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 5000);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
+}
+
+void ClientPagesTest::helpWithoutReferenceStartsNothing()
+{
+    // "doc" without its entry page, and no "doc" at all.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("inst/doc"))));
+    const QString record = InstallStubViewer();
+    QVERIFY(!OpenHelp(ProgramDir()));
+    QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();
+    m_window->m_helpButton->click();
+    QTest::qWait(500);
+    QVERIFY(!QFileInfo::exists(record));
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientPagesTest)
+#include "ClientPagesTest.moc"
