@@ -43,7 +43,8 @@ void NetworkFaultFixture::SetUp()
     lulib_InitLuLibAPI();
     m_api = lulib_GetLuLibAPI();
     ASSERT_NE(m_api, nullptr);
-    ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(m_api, &RecordEvent));
+    m_callback = &RecordEvent;
+    ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(m_api, m_callback));
     lulib_ILuLibAPI_SetOperationTimeout(m_api, kTimeout);
 }
 
@@ -58,7 +59,7 @@ void NetworkFaultFixture::ExitLibrary()
     if (!m_api)
         return;
     // The C registration outlives the API object: the next case registers anew.
-    lulib_ILuLibAPI_UnregisterCallback(m_api, &RecordEvent);
+    lulib_ILuLibAPI_UnregisterCallback(m_api, m_callback);
     lulib_ExitLuLibAPI();
     m_api = nullptr;
 }
@@ -132,6 +133,14 @@ void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetwork
     EXPECT_EQ(lulib_ILuController_GetTransaction(controller), LULIB_TRANSACTION_NONE);
 }
 
+bool NetworkFaultFixture::ReplaceCallback(lulib_EventCallback callback)
+{
+    if (!lulib_ILuLibAPI_UnregisterCallback(m_api, m_callback))
+        return false;
+    m_callback = callback;
+    return lulib_ILuLibAPI_RegisterCallback(m_api, m_callback);
+}
+
 QList<HostEvent> NetworkFaultFixture::Events()
 {
     QMutexLocker locker(&g_eventLock);
@@ -150,6 +159,16 @@ bool NetworkFaultFixture::WaitForEvent(const std::function<bool(const HostEvent&
             return false;
         QThread::msleep(5);
     }
+}
+
+void ConnectedDeviceFixture::SetUp()
+{
+    NetworkFaultFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_device = &AddDevice(0);
+    m_controller = FindAndConnect(*m_device);
+    ASSERT_NE(m_controller, nullptr);
 }
 
 } // namespace lulib::faults

@@ -63,11 +63,25 @@ protected:
     // read-all completes.
     void ExpectUsable(ILuController* controller, CFaultyNetworkSim& device);
 
+    // The host callback from now on, in place of the recording one.
+    bool ReplaceCallback(lulib_EventCallback callback);
+
     static QList<HostEvent> Events();
     static bool WaitForEvent(const std::function<bool(const HostEvent&)>& match, int timeoutMs);
 
     ILuLibAPI* m_api = nullptr;
+    lulib_EventCallback m_callback = nullptr;
     std::vector<std::unique_ptr<CFaultyNetworkSim>> m_devices;
+};
+
+// One device, found and connected before each case.
+class ConnectedDeviceFixture : public NetworkFaultFixture
+{
+protected:
+    void SetUp() override;
+
+    CFaultyNetworkSim* m_device = nullptr;
+    ILuController* m_controller = nullptr;
 };
 
 } // namespace lulib::faults

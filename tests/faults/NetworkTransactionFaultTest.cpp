@@ -47,25 +47,19 @@ const float kNewTemperature = 55.25f;
 
 // One connected controller whose transactions the library frames with the
 // handshakes of the line protocol.
-class NetworkProtocolFaultTest : public NetworkFaultFixture
+class NetworkProtocolFaultTest : public ConnectedDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        NetworkFaultFixture::SetUp();
-        if (HasFatalFailure())
+        ConnectedDeviceFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        m_device = &AddDevice(0);
-        m_controller = FindAndConnect(*m_device);
-        ASSERT_NE(m_controller, nullptr);
         // One read-all that works, so that the model holds the device's values.
         ASSERT_TRUE(RunTransaction(m_controller, READ_ALL));
         if (!m_device->ReceivedLines().Entries().contains("+"))
             GTEST_SKIP() << "the library frames no transaction with handshakes yet";
     }
-
-    CFaultyNetworkSim* m_device = nullptr;
-    ILuController* m_controller = nullptr;
 };
 
 class NetworkTransactionFaultTest : public NetworkProtocolFaultTest,
