@@ -33,15 +33,6 @@ const int IDENTIFICATION_ROUNDS = 3;
 const int IDENTIFICATION_POLLS = 50;
 const double POLL_PAUSE = 0.02;
 
-// A port that keeps sending lines is read for at most one poll step per
-// pass, so that it cannot hold the search past its fixed waits.
-QElapsedTimer StartPass()
-{
-    QElapsedTimer pass;
-    pass.start();
-    return pass;
-}
-
 // Plain literals: constant-initialised, so usable whatever runs first at load.
 constexpr QLatin1String KIND_SERIAL_FAMILY("LUx");
 constexpr QLatin1String KIND_ETHERNET("ENLUx");
@@ -100,9 +91,7 @@ void CSerialProbe::ReadProbeAnswers(QList<ProbeRecord>& records) const
         if (!record.kind.isEmpty() || record.controller || !record.connection)
             continue;
         QString line;
-        const QElapsedTimer pass = StartPass();
-        while (CLuLibAPI::GetRemainingTime(&pass, POLL_PAUSE) > 0.0
-               && CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
+        while (CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
             bool highPower = false;
             if (m_models.SerialProbe() && line.contains(QLatin1String("*#1")))
                 record.kind = KIND_ETHERNET;
@@ -164,9 +153,7 @@ bool CSerialProbe::WriteIdentificationRequests(QList<ProbeRecord>& records) cons
 void CSerialProbe::ReadIdentificationAnswers(ProbeRecord& record) const
 {
     QString line;
-    const QElapsedTimer pass = StartPass();
-    while (!record.identified && CLuLibAPI::GetRemainingTime(&pass, POLL_PAUSE) > 0.0
-           && CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
+    while (!record.identified && CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
         const QString simplified = line.simplified();
         if (record.kind == KIND_SERIAL_FAMILY)
             HandleSerialFamilyLine(record, simplified);

@@ -107,11 +107,11 @@ std::vector<ILuController*> NetworkFaultFixture::Controllers() const
     return std::vector<ILuController*>(list, list + count);
 }
 
-bool NetworkFaultFixture::RunTransaction(ILuController* controller, unsigned int transaction)
+bool NetworkFaultFixture::RunTransaction(ILuController* controller, unsigned int transaction, int limitMs)
 {
-    if (!Timed([&] { return lulib_ILuController_BeginTransaction(controller, transaction); }))
+    if (!Timed([&] { return lulib_ILuController_BeginTransaction(controller, transaction); }, limitMs))
         return false;
-    return Timed([&] { return lulib_ILuController_WaitForTransaction(controller); });
+    return Timed([&] { return lulib_ILuController_WaitForTransaction(controller); }, limitMs);
 }
 
 void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetworkSim& device)

@@ -58,7 +58,8 @@ protected:
         return TimedCall(call, limitMs);
     }
     // Begin and Wait of one transaction, each timed.
-    bool RunTransaction(ILuController* controller, unsigned int transaction);
+    bool RunTransaction(ILuController* controller, unsigned int transaction,
+                        int limitMs = int(kTimeout * 1000) + kSlackMs);
     // The controller works again: connected (reconnected when needed) and a
     // read-all completes.
     void ExpectUsable(ILuController* controller, CFaultyNetworkSim& device);

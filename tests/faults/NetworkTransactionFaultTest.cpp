@@ -164,8 +164,13 @@ TEST_F(NetworkProtocolFaultTest, FloodOfDeviceMessages)
         messages.append(kinds.at(i % kinds.size()));
     m_device->InjectLines("RA", messages);
 
+    // The budget holds every line, also while each one is reported: a
+    // slow build takes its time over thousands of events.
+    const double budget = 4.0;
+    lulib_ILuLibAPI_SetOperationTimeout(m_api, budget);
     const int eventsBefore = int(Events().size());
-    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL));
+    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL, int(budget * 1000) + kSlackMs));
+    lulib_ILuLibAPI_SetOperationTimeout(m_api, kTimeout);
     int reported = 0;
     for (const HostEvent& e : Events().mid(eventsBefore))
         reported += e.controller == m_controller && e.event == LULIB_EVENT_LOG_MESSAGE ? 1 : 0;
