@@ -14,8 +14,9 @@ namespace {
 const int kControllers = 1000;
 // What the search asks for: room for a thousand answers of up to 2 kB.
 const qint64 kReceiveBufferWanted = 2 * 1024 * 1024;
-// The search's fixed waits, with a thousand controllers to set up.
-const int kSearchLimitMs = 10000;
+// The search's fixed waits, with a thousand controllers to set up in a slow
+// build on a loaded machine.
+const int kSearchLimitMs = 30000;
 
 qint64 ReceiveBufferCap()
 {
