@@ -35,8 +35,13 @@ constexpr int kMaxBroadcasts = 3;
 constexpr int kPollsPerRound = 10;
 constexpr double kPollInterval = 0.02;
 constexpr double kSettleTime = 0.05;
-// Bounds one pass over the waiting datagrams, whatever arrives meanwhile.
-constexpr int kMaxDatagramsPerPass = 256;
+// The receive buffer the search asks for: room for a burst of a thousand
+// answers of up to 2 kB each.
+constexpr int kAnswerBufferSize = 1000 * 2048;
+// Bound what one poll step takes in, whatever a peer sends meanwhile; the
+// rest waits in the socket's buffer for the next step.
+constexpr int kMaxDatagramsPerStep = 4096;
+constexpr qint64 kMaxAnswerBytesPerStep = 8 * 1024 * 1024;
 
 const char* const kKindNetwork = "LUe";
 
@@ -143,6 +148,7 @@ bool CControllerDiscovery::DiscoverControllers(int connectionType, const QString
 
     if (network) {
         m_udpSocket = new CUdpSocket(nullptr);
+        m_udpSocket->SetReceiveBufferSize(kAnswerBufferSize);
         m_udpBound = m_udpSocket->bind(kSearchPort);
     }
 
@@ -163,9 +169,10 @@ bool CControllerDiscovery::DiscoverControllers(int connectionType, const QString
 
             bool phaseOver = false;
             for (int poll = 0; poll < kPollsPerRound; ++poll) {
-                CLuLibAPI::Sleep(kPollInterval);
                 if (readNetwork && m_udpBound)
-                    ReadDiscoveryAnswers();
+                    TakeDiscoveryAnswers(kPollInterval);
+                else
+                    CLuLibAPI::Sleep(kPollInterval);
                 ReadSerialProbeAnswers();
                 if (!network && !HasUnansweredRecord()) {
                     phaseOver = true;
@@ -195,19 +202,35 @@ void CControllerDiscovery::SendDiscoveryRequest()
     m_udpSocket->writeDatagram(QByteArray(kDiscoveryRequest), QHostAddress(QHostAddress::Broadcast), kDiscoveryPort);
 }
 
-void CControllerDiscovery::ReadDiscoveryAnswers()
+void CControllerDiscovery::TakeDiscoveryAnswers(double stepSeconds)
 {
-    for (int n = 0; n < kMaxDatagramsPerPass && m_udpSocket->state() == QAbstractSocket::BoundState
-                    && m_udpSocket->hasPendingDatagrams();
-         ++n) {
-        const qint64 size = m_udpSocket->pendingDatagramSize();
-        QByteArray datagram(int(qMax<qint64>(size, 0)), '\0');
-        const qint64 read = m_udpSocket->readDatagram(datagram.data(), datagram.size());
-        if (read < 0)
+    QElapsedTimer step;
+    step.start();
+    QList<QByteArray> answers;
+    qint64 answerBytes = 0;
+    for (;;) {
+        while (answers.size() < kMaxDatagramsPerStep && answerBytes < kMaxAnswerBytesPerStep
+               && m_udpSocket->state() == QAbstractSocket::BoundState && m_udpSocket->hasPendingDatagrams()) {
+            const qint64 size = m_udpSocket->pendingDatagramSize();
+            QByteArray datagram(int(qMax<qint64>(size, 0)), '\0');
+            const qint64 read = m_udpSocket->readDatagram(datagram.data(), datagram.size());
+            if (read < 0)
+                break;
+            datagram.truncate(int(read));
+            answerBytes += datagram.size();
+            answers.append(datagram);
+        }
+        const double remaining = CLuLibAPI::GetRemainingTime(&step, stepSeconds);
+        if (remaining <= 0.0)
             break;
-        datagram.truncate(int(read));
-        HandleDiscoveryAnswer(datagram);
+        if (answers.size() >= kMaxDatagramsPerStep || answerBytes >= kMaxAnswerBytesPerStep) {
+            CLuLibAPI::Sleep(remaining);
+            break;
+        }
+        m_udpSocket->WaitForDatagrams(remaining);
     }
+    for (const QByteArray& answer : std::as_const(answers))
+        HandleDiscoveryAnswer(answer);
 }
 
 bool CControllerDiscovery::ParseDiscoveryAnswer(const QByteArray& datagram, ControllerIdentificationData& id)

@@ -72,7 +72,10 @@ public:
 private:
     // Network search.
     void SendDiscoveryRequest();
-    void ReadDiscoveryAnswers();
+    // One poll step of the probe phase on the network: for the whole step,
+    // takes in every datagram as it arrives (a burst of answers must not
+    // overflow the socket's buffer), then handles what it took in.
+    void TakeDiscoveryAnswers(double stepSeconds);
     void HandleDiscoveryAnswer(const QByteArray& datagram);
     bool IsKnownUniqueAddress(const QString& serialNumber) const;
     bool HasRecordNamed(const QString& name) const;

@@ -38,8 +38,10 @@ qint64 FindTerminator(const QByteArray& bytes, const QByteArray& terminators)
 
 // One attempt after another until poll finds the answer: each attempt sends
 // the request again and polls until its own timeout has passed. At least one
-// attempt and one poll are made, even with retries 0 or timeout 0.
-bool RepeatRequest(int retries, double timeout, const std::function<void()>& send, const std::function<bool()>& poll)
+// attempt and one poll are made, even with retries 0 or timeout 0. A poll
+// that keeps finding input checks the time left of its attempt itself.
+bool RepeatRequest(int retries, double timeout, const std::function<void()>& send,
+                   const std::function<bool(const QElapsedTimer& attemptClock)>& poll)
 {
     int attempts = 0;
     bool found = false;
@@ -49,7 +51,7 @@ bool RepeatRequest(int retries, double timeout, const std::function<void()>& sen
         send();
         ++attempts;
         do {
-            found = poll();
+            found = poll(attemptClock);
         } while (!found && CLuLibAPI::GetRemainingTime(&attemptClock, timeout) > 0.0);
     } while (!found && attempts < retries);
     return found;
@@ -100,14 +102,27 @@ bool CLuLibAPI::SendAndWaitForText(int retries, double timeout, IConnection* con
 
     const QByteArray requestBytes = request.toLatin1();
     const QByteArray expectedBytes = expected.toLatin1();
-    return RepeatRequest(retries, timeout, [&] { connection->Write(requestBytes); }, [&] {
+    // Bytes at the front of the input that cannot hold the start of the expected text.
+    const qint64 slide = PEEK_SIZE - qMax<qint64>(expectedBytes.size() - 1, 0);
+    return RepeatRequest(retries, timeout, [&] { connection->Write(requestBytes); },
+                         [&](const QElapsedTimer& attemptClock) {
         // A connection that has gone returns from its wait at once; the poll
         // keeps its step all the same rather than spin until the attempts
         // are over.
         if (!connection->WaitForReadyRead(POLL_STEP) && !connection->IsOpen())
             Sleep(POLL_STEP);
-        // Nothing is consumed: earlier answers stay in the input and are searched again.
-        return connection->Peek(PEEK_SIZE).contains(expectedBytes);
+        // Earlier answers stay in the input and are searched again. Only a
+        // device that talks on (messages ahead of the answer, more than the
+        // window holds) has its oldest bytes consumed, so that the answer
+        // comes into the window; the time left is looked at on every step.
+        for (;;) {
+            const QByteArray window = connection->Peek(PEEK_SIZE);
+            if (window.contains(expectedBytes))
+                return true;
+            if (window.size() < PEEK_SIZE || slide <= 0 || GetRemainingTime(&attemptClock, timeout) <= 0.0)
+                return false;
+            connection->Read(slide);
+        }
     });
 }
 
@@ -124,9 +139,13 @@ bool CLuLibAPI::SendUdpAndWaitForReply(const QHostAddress& host, quint16 port, i
 
     const QByteArray requestBytes = request.toLatin1();
     const QByteArray expectedBytes = expected.toLatin1();
-    return RepeatRequest(retries, timeout, [&] { socket->writeDatagram(requestBytes, host, port); }, [&] {
+    return RepeatRequest(retries, timeout, [&] { socket->writeDatagram(requestBytes, host, port); },
+                         [&](const QElapsedTimer& attemptClock) {
         Sleep(POLL_STEP);
+        // A peer that keeps sending must not hold the poll past its attempt.
         while (socket->hasPendingDatagrams()) {
+            if (GetRemainingTime(&attemptClock, timeout) <= 0.0)
+                return false;
             QByteArray datagram(qMax<qint64>(socket->pendingDatagramSize(), 0), '\0');
             QHostAddress sender;
             quint16 senderPort = 0;

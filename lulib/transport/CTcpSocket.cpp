@@ -7,6 +7,9 @@ namespace lulib {
 namespace {
 const quint32 KEEP_ALIVE_IDLE_MS = 5000;
 const quint32 KEEP_ALIVE_INTERVAL_MS = 1000;
+// The most input kept unread: beyond it Qt leaves the bytes to the system,
+// whose window then holds a device back that talks while nobody reads.
+const qint64 READ_BUFFER_LIMIT = 4 * 1024 * 1024;
 }
 
 CTcpSocket::CTcpSocket(const QHostAddress& host, quint16 port)
@@ -16,6 +19,7 @@ CTcpSocket::CTcpSocket(const QHostAddress& host, quint16 port)
 {
     connect(&m_socket, &QAbstractSocket::stateChanged, this, &CTcpSocket::OnStateChanges);
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, &CTcpSocket::OnError);
+    m_socket.setReadBufferSize(READ_BUFFER_LIMIT);
 }
 
 CTcpSocket::~CTcpSocket()

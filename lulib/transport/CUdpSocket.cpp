@@ -3,6 +3,12 @@
 #include "LuAssert.h"
 
 #include <QNetworkInterface>
+#include <QVariant>
+
+#include <poll.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace lulib {
 
@@ -20,8 +26,10 @@ CUdpSocket::~CUdpSocket()
 bool CUdpSocket::bind(const QHostAddress& address, quint16 port, BindMode mode)
 {
     const bool bound = QUdpSocket::bind(address, port, mode);
-    if (bound)
+    if (bound) {
+        ApplyReceiveBufferSize(this);
         CreateBroadcastSockets();
+    }
     return bound;
 }
 
@@ -128,7 +136,8 @@ void CUdpSocket::CreateBroadcastSockets()
             connect(socket, &QIODevice::readyRead, this, &CUdpSocket::OnBroadcastReceive);
             m_broadcastSockets.append(socket);
             // A failed bind leaves the socket unbound; sending skips it.
-            socket->bind(address, 0);
+            if (socket->bind(address, 0))
+                ApplyReceiveBufferSize(socket);
         }
     }
 }
@@ -139,6 +148,53 @@ void CUdpSocket::DeleteBroadcastSockets()
         delete m_broadcastSockets.takeFirst();
     if (m_pendingSocket != this)
         m_pendingSocket = nullptr;
+}
+
+void CUdpSocket::ApplyReceiveBufferSize(QUdpSocket* socket) const
+{
+    if (m_receiveBufferSize > 0)
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, m_receiveBufferSize);
+}
+
+QList<QUdpSocket*> CUdpSocket::BoundSockets()
+{
+    QList<QUdpSocket*> sockets;
+    if (state() == QAbstractSocket::BoundState)
+        sockets.append(this);
+    for (QUdpSocket* socket : std::as_const(m_broadcastSockets)) {
+        if (socket->state() == QAbstractSocket::BoundState)
+            sockets.append(socket);
+    }
+    return sockets;
+}
+
+int CUdpSocket::GetGrantedReceiveBufferSize()
+{
+    int granted = 0;
+    for (QUdpSocket* socket : BoundSockets()) {
+        const int size = socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+        if (granted == 0 || size < granted)
+            granted = size;
+    }
+    return granted;
+}
+
+bool CUdpSocket::WaitForDatagrams(double seconds)
+{
+    std::vector<pollfd> descriptors;
+    for (QUdpSocket* socket : BoundSockets())
+        descriptors.push_back(pollfd{int(socket->socketDescriptor()), POLLIN, 0});
+    const int timeoutMs = seconds > 0.0 ? int(seconds * 1000.0) : 0;
+    if (descriptors.empty()) {
+        // Nothing can arrive; the caller's time passes all the same.
+        ::poll(nullptr, 0, timeoutMs);
+        return false;
+    }
+    int ready;
+    do {
+        ready = ::poll(descriptors.data(), descriptors.size(), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
 }
 
 } // namespace lulib

@@ -33,15 +33,29 @@ public:
 
     int GetBroadcastSocketCount() const { return m_broadcastSockets.size(); }
 
+    // The receive buffer each of the sockets asks the system for, from the
+    // next bind on (0: the system's default). The system caps it
+    // (net.core.rmem_max on Linux); the granted size is the smallest that a
+    // bound socket got, 0 when none is bound.
+    void SetReceiveBufferSize(int bytes) { m_receiveBufferSize = bytes; }
+    int GetGrantedReceiveBufferSize();
+
+    // Waits until a datagram waits on any of the sockets, at most the given
+    // time, without the event loop; true when one does.
+    bool WaitForDatagrams(double seconds);
+
 public slots:
     void OnBroadcastReceive();
 
 private:
     void CreateBroadcastSockets();
     void DeleteBroadcastSockets();
+    void ApplyReceiveBufferSize(QUdpSocket* socket) const;
+    QList<QUdpSocket*> BoundSockets();
 
     QList<QUdpSocket*> m_broadcastSockets;
     QUdpSocket* m_pendingSocket;
+    int m_receiveBufferSize = 0;
 };
 
 } // namespace lulib

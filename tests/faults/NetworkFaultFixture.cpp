@@ -43,7 +43,8 @@ void NetworkFaultFixture::SetUp()
     lulib_InitLuLibAPI();
     m_api = lulib_GetLuLibAPI();
     ASSERT_NE(m_api, nullptr);
-    ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(m_api, &RecordEvent));
+    m_callback = &RecordEvent;
+    ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(m_api, m_callback));
     lulib_ILuLibAPI_SetOperationTimeout(m_api, kTimeout);
 }
 
@@ -64,7 +65,7 @@ void NetworkFaultFixture::ExitLibrary()
 
 void NetworkFaultFixture::UnregisterHostCallback()
 {
-    lulib_ILuLibAPI_UnregisterCallback(m_api, &RecordEvent);
+    lulib_ILuLibAPI_UnregisterCallback(m_api, m_callback);
 }
 
 CFaultyNetworkSim& NetworkFaultFixture::AddDevice(int index, const QString& classToken,
@@ -110,11 +111,11 @@ std::vector<ILuController*> NetworkFaultFixture::Controllers() const
     return std::vector<ILuController*>(list, list + count);
 }
 
-bool NetworkFaultFixture::RunTransaction(ILuController* controller, unsigned int transaction)
+bool NetworkFaultFixture::RunTransaction(ILuController* controller, unsigned int transaction, int limitMs)
 {
-    if (!Timed([&] { return lulib_ILuController_BeginTransaction(controller, transaction); }))
+    if (!Timed([&] { return lulib_ILuController_BeginTransaction(controller, transaction); }, limitMs))
         return false;
-    return Timed([&] { return lulib_ILuController_WaitForTransaction(controller); });
+    return Timed([&] { return lulib_ILuController_WaitForTransaction(controller); }, limitMs);
 }
 
 void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetworkSim& device)
@@ -136,6 +137,14 @@ void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetwork
     EXPECT_EQ(lulib_ILuController_GetTransaction(controller), LULIB_TRANSACTION_NONE);
 }
 
+bool NetworkFaultFixture::ReplaceCallback(lulib_EventCallback callback)
+{
+    if (!lulib_ILuLibAPI_UnregisterCallback(m_api, m_callback))
+        return false;
+    m_callback = callback;
+    return lulib_ILuLibAPI_RegisterCallback(m_api, m_callback);
+}
+
 QList<HostEvent> NetworkFaultFixture::Events()
 {
     QMutexLocker locker(&g_eventLock);
@@ -154,6 +163,16 @@ bool NetworkFaultFixture::WaitForEvent(const std::function<bool(const HostEvent&
             return false;
         QThread::msleep(5);
     }
+}
+
+void ConnectedDeviceFixture::SetUp()
+{
+    NetworkFaultFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_device = &AddDevice(0);
+    m_controller = FindAndConnect(*m_device);
+    ASSERT_NE(m_controller, nullptr);
 }
 
 } // namespace lulib::faults

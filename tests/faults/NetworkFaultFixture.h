@@ -61,16 +61,31 @@ protected:
         return TimedCall(call, limitMs);
     }
     // Begin and Wait of one transaction, each timed.
-    bool RunTransaction(ILuController* controller, unsigned int transaction);
+    bool RunTransaction(ILuController* controller, unsigned int transaction,
+                        int limitMs = int(kTimeout * 1000) + kSlackMs);
     // The controller works again: connected (reconnected when needed) and a
     // read-all completes.
     void ExpectUsable(ILuController* controller, CFaultyNetworkSim& device);
+
+    // The host callback from now on, in place of the recording one.
+    bool ReplaceCallback(lulib_EventCallback callback);
 
     static QList<HostEvent> Events();
     static bool WaitForEvent(const std::function<bool(const HostEvent&)>& match, int timeoutMs);
 
     ILuLibAPI* m_api = nullptr;
+    lulib_EventCallback m_callback = nullptr;
     std::vector<std::unique_ptr<CFaultyNetworkSim>> m_devices;
+};
+
+// One device, found and connected before each case.
+class ConnectedDeviceFixture : public NetworkFaultFixture
+{
+protected:
+    void SetUp() override;
+
+    CFaultyNetworkSim* m_device = nullptr;
+    ILuController* m_controller = nullptr;
 };
 
 } // namespace lulib::faults

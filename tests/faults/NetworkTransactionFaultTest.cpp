@@ -47,25 +47,19 @@ const float kNewTemperature = 55.25f;
 
 // One connected controller whose transactions the library frames with the
 // handshakes of the line protocol.
-class NetworkProtocolFaultTest : public NetworkFaultFixture
+class NetworkProtocolFaultTest : public ConnectedDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        NetworkFaultFixture::SetUp();
-        if (HasFatalFailure())
+        ConnectedDeviceFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        m_device = &AddDevice(0);
-        m_controller = FindAndConnect(*m_device);
-        ASSERT_NE(m_controller, nullptr);
         // One read-all that works, so that the model holds the device's values.
         ASSERT_TRUE(RunTransaction(m_controller, READ_ALL));
         if (!m_device->ReceivedLines().Entries().contains("+"))
             GTEST_SKIP() << "the library frames no transaction with handshakes yet";
     }
-
-    CFaultyNetworkSim* m_device = nullptr;
-    ILuController* m_controller = nullptr;
 };
 
 class NetworkTransactionFaultTest : public NetworkProtocolFaultTest,
@@ -170,8 +164,13 @@ TEST_F(NetworkProtocolFaultTest, FloodOfDeviceMessages)
         messages.append(kinds.at(i % kinds.size()));
     m_device->InjectLines("RA", messages);
 
+    // The budget holds every line, also while each one is reported: a
+    // slow build takes its time over thousands of events.
+    const double budget = 4.0;
+    lulib_ILuLibAPI_SetOperationTimeout(m_api, budget);
     const int eventsBefore = int(Events().size());
-    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL));
+    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL, int(budget * 1000) + kSlackMs));
+    lulib_ILuLibAPI_SetOperationTimeout(m_api, kTimeout);
     int reported = 0;
     for (const HostEvent& e : Events().mid(eventsBefore))
         reported += e.controller == m_controller && e.event == LULIB_EVENT_LOG_MESSAGE ? 1 : 0;

@@ -149,15 +149,22 @@ bool CLuControllerNetworkFamily::ReadReplies(const QElapsedTimer* startTime, dou
                                              void (CLuControllerNetworkFamily::*handleLine)(const QByteArray& line))
 {
     for (;;) {
+        // The budget is looked at after every line: a device that keeps
+        // sending lines (or a host callback that takes its time over device
+        // messages) must not hold the worker past it. What is left stays in
+        // the input for the next poll.
+        bool timeLeft = true;
         QString line;
-        while (CLuLibAPI::ReadLine(m_connection, line, LINE_TERMINATOR))
+        while (timeLeft && CLuLibAPI::ReadLine(m_connection, line, LINE_TERMINATOR)) {
             (this->*handleLine)(line.toLatin1());
+            timeLeft = CLuLibAPI::GetRemainingTime(startTime, maxWaitTime) > 0.0;
+        }
         if (m_replyComplete) {
             // The reply counts even when the device does not confirm the end.
             SendClosingHandshake(closingAttempts);
             return true;
         }
-        if (CLuLibAPI::GetRemainingTime(startTime, maxWaitTime) <= 0.0)
+        if (!timeLeft || CLuLibAPI::GetRemainingTime(startTime, maxWaitTime) <= 0.0)
             return false;
         CLuLibAPI::Sleep(READ_PAUSE);
     }
@@ -248,8 +255,12 @@ bool CLuControllerNetworkFamily::EndDeviceTransaction(const QElapsedTimer* start
 
 bool CLuControllerNetworkFamily::ProcessDeviceIdle(const QElapsedTimer* startTime, double maxWaitTime)
 {
-    // Nothing is sent between transactions.
+    // Nothing is sent between transactions. What the device says meanwhile
+    // answers no request, and the next begin would discard it: it is
+    // discarded now, so that a device that talks all the time piles nothing up.
     CLuControllerBase::ProcessDeviceIdle(startTime, maxWaitTime);
+    if (m_connection)
+        m_connection->ReadAll();
     return true;
 }
 

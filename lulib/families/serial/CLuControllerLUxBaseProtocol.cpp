@@ -78,14 +78,18 @@ bool CLuControllerLUxBase::PollDeviceTransaction(const QElapsedTimer* startTime,
 bool CLuControllerLUxBase::PollRead(const QElapsedTimer* startTime, double maxWaitTime)
 {
     for (;;) {
+        // The budget is looked at after every line: a device that keeps
+        // talking must not hold the worker past it.
+        bool timeLeft = true;
         QString line;
-        while (CLuLibAPI::ReadLine(m_connection, line, QStringLiteral("\r"))) {
+        while (timeLeft && CLuLibAPI::ReadLine(m_connection, line, QStringLiteral("\r"))) {
             QString model;
             if (CSerialProtocol::ParseReplyLine(line, m_deviceParams, &model) == CSerialProtocol::REPLY_REPORT_END
                 && (m_readComplete || CSerialProtocol::IsFamilyModel(model)))
                 m_readComplete = LeaveProgrammingMode(startTime, maxWaitTime);
+            timeLeft = CLuLibAPI::GetRemainingTime(startTime, maxWaitTime) > 0.0;
         }
-        if (CLuLibAPI::GetRemainingTime(startTime, maxWaitTime) <= 0.0)
+        if (!timeLeft || CLuLibAPI::GetRemainingTime(startTime, maxWaitTime) <= 0.0)
             return m_readComplete;
         CLuLibAPI::Sleep(LINE_PAUSE);
         if (m_readComplete)

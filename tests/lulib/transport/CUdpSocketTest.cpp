@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkInterface>
 #include <QSet>
 
@@ -17,6 +18,13 @@ namespace {
 using test::CUdpDevice;
 using test::EnsureApplication;
 using test::RunIp;
+
+// net.core.rmem_max of this network namespace; -1 when unknown.
+qint64 ReceiveBufferCap()
+{
+    QFile file(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : -1;
+}
 
 class CUdpSocketTest : public ::testing::Test
 {
@@ -153,6 +161,47 @@ TEST_F(CUdpSocketTest, ReadyReadAlsoTellsOfBroadcastSocketDatagrams)
     ASSERT_GT(socket.SendBroadcastDatagram("Brivona#D", device.Port()), 0);
     test::ProcessEventsFor(1000, [&] { return readyReads > 0; });
     EXPECT_GT(readyReads, 0);
+}
+
+// The receive buffer asked for reaches the socket and each broadcast socket,
+// within what the system grants.
+TEST_F(CUdpSocketTest, ReceiveBufferAskedForIsGrantedUpToTheSystemsCap)
+{
+    const int wanted = 1024 * 1024;
+    CUdpSocket plain;
+    ASSERT_TRUE(plain.bind(QHostAddress::AnyIPv4, 0));
+    const int systemDefault = plain.GetGrantedReceiveBufferSize();
+    CUdpSocket socket;
+    socket.SetReceiveBufferSize(wanted);
+    EXPECT_EQ(socket.GetGrantedReceiveBufferSize(), 0) << "nothing is bound yet";
+    ASSERT_TRUE(socket.bind(QHostAddress::AnyIPv4, 0));
+    ASSERT_GE(socket.GetBroadcastSocketCount(), 1);
+    const int granted = socket.GetGrantedReceiveBufferSize();
+    // Linux grants up to net.core.rmem_max (doubled for its bookkeeping).
+    if (ReceiveBufferCap() >= wanted)
+        EXPECT_GE(granted, wanted);
+    else
+        EXPECT_GE(granted, systemDefault);
+}
+
+// The wait ends as soon as a datagram reaches any of the sockets, and at
+// the end of its time when none comes.
+TEST_F(CUdpSocketTest, WaitForDatagramsWatchesEverySocket)
+{
+    CUdpDevice device(QHostAddress::AnyIPv4, [](const QByteArray&) { return QByteArray("VV#Brivona\r"); });
+    CUdpSocket socket;
+    ASSERT_TRUE(socket.bind(QHostAddress::AnyIPv4, 0));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(socket.WaitForDatagrams(0.1));
+    EXPECT_GE(clock.elapsed(), 90);
+
+    // The answer reaches a broadcast socket, not the socket itself.
+    ASSERT_GT(socket.SendBroadcastDatagram("Brivona#D", device.Port()), 0);
+    clock.restart();
+    EXPECT_TRUE(socket.WaitForDatagrams(2.0));
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_TRUE(socket.hasPendingDatagrams());
 }
 
 } // namespace

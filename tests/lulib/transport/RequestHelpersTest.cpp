@@ -152,6 +152,23 @@ TEST_F(SendAndWaitForTextTest, ExpectedTextAfterOtherBytesIsFoundAndLeftInTheInp
     EXPECT_EQ(transport->Peek(100), QByteArray("xx+P#0\ryy"));
 }
 
+// A device that talks all the time puts its messages ahead of the answer:
+// the answer is found behind any amount of them, also where it straddles
+// the end of the first 1024 bytes.
+TEST_F(SendAndWaitForTextTest, ExpectedTextBehindManyDeviceMessagesIsFound)
+{
+    for (const int chatter : {1021, 1022, 1023, 1024, 5000, 300000}) {
+        SCOPED_TRACE(chatter);
+        const QByteArray messages = QByteArray("XL#0#9#0#0\r").repeated(chatter / 11 + 1).left(chatter);
+        CLoopbackTcpDevice device([&messages](const QByteArray& received) {
+            return received.endsWith("PC\r") ? messages + "P#0\r" : QByteArray();
+        });
+        auto transport = ConnectTo(device);
+        EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, 0.1, transport.get(), "PC\r", "P#0"));
+        EXPECT_EQ(device.Received(), QByteArray("PC\r"));
+    }
+}
+
 TEST_F(SendAndWaitForTextTest, SilentDeviceGetsTheRequestOncePerAttempt)
 {
     struct Case {
