@@ -5,6 +5,7 @@
 #include "CParamsXMLReader.h"
 #include "CParamsXMLWriter.h"
 
+#include "lighthead/CEepromSignature.h"
 #include "transport/CTcpSocket.h"
 #include "transport/IConnection.h"
 

@@ -149,7 +149,9 @@ TEST_F(RediscoveryTest, MemoryStaysFlatOverManySearches)
     EXPECT_EQ(seen.size(), kDevices);
     const double grownPerSearch = (HeapInUse() - baseline) / kSearches;
     std::printf("heap growth per search with %d devices: %.0f bytes\n", kDevices, grownPerSearch);
-    // A new object for every answer took about 5 kB per device and search.
+    // A new object for every answer took about 5 kB per device and search;
+    // what stays is the simulators' own log of the broadcasts they received
+    // (some 400 bytes per device and search).
     if (!kSanitizerHeap)
         EXPECT_LT(grownPerSearch, 1250.0 * kDevices);
 }
