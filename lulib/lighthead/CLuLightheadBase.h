@@ -37,7 +37,7 @@ public:
     void AppendCircuit(ILuLightheadCircuit* circuit);
 
 protected:
-    // The oldest spare circuit, taken out of the spares; null when none.
+    // The first spare (from the lowest position it held), taken out of the spares; null when none.
     ILuLightheadCircuit* TakeSpareCircuit();
     // Gives a circuit back to the spares (one a refill could not use).
     void KeepSpareCircuit(ILuLightheadCircuit* circuit);
