@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <typeinfo>
+
 namespace lulib {
 
 namespace {
@@ -263,14 +265,30 @@ void CControllerDiscovery::HandleDiscoveryAnswer(const QByteArray& datagram)
     if (IsKnownUniqueAddress(id.serialNumber))
         return;
 
-    CTcpSocket* connection = new CTcpSocket(QHostAddress(id.ipAddress), kCommandPort);
-    CLuControllerBase* controller;
-    if (enluX)
-        controller = new CLuControllerENLUX(m_api, connection);
-    else if (hvluX)
-        controller = new CLuControllerHVLUX(m_api, connection);
-    else
-        controller = new CLuControllerENLU4(m_api, connection);
+    // A device that a search dropped gets its old object back, set up as
+    // new, so that memory is bounded by the devices ever seen.
+    const QString address = m_api->IPAddressToString(id.ipAddress);
+    CLuControllerBase* controller = m_api->ReviveController([&](CLuControllerBase* dropped) {
+        const bool sameClass = enluX ? typeid(*dropped) == typeid(CLuControllerENLUX)
+                               : hvluX ? typeid(*dropped) == typeid(CLuControllerHVLUX)
+                                       : typeid(*dropped) == typeid(CLuControllerENLU4);
+        return sameClass && dropped->GetConnectionType() == CONNECTION_TYPE_ETHERNET
+               && dropped->GetConnectionParam(0) == address && dropped->GetSerialNumber() == id.serialNumber
+               && (enlu4 || dropped->GetControllerModel() == id.model) && dropped->GetConnection();
+    });
+    IConnection* connection = nullptr;
+    if (controller) {
+        controller->ForgetDevice();
+        connection = controller->GetConnection();
+    } else {
+        connection = new CTcpSocket(QHostAddress(id.ipAddress), kCommandPort);
+        if (enluX)
+            controller = new CLuControllerENLUX(m_api, connection);
+        else if (hvluX)
+            controller = new CLuControllerHVLUX(m_api, connection);
+        else
+            controller = new CLuControllerENLU4(m_api, connection);
+    }
 
     if (!enlu4) {
         controller->SetControllerModel(id.model);
@@ -280,12 +298,14 @@ void CControllerDiscovery::HandleDiscoveryAnswer(const QByteArray& datagram)
     controller->SetUniqueAddress(m_api->MACAddressToString(id.mac));
     controller->SetSerialNumber(id.serialNumber);
     controller->SetConnection(CONNECTION_TYPE_ETHERNET,
-                              {m_api->IPAddressToString(id.ipAddress), m_api->IPAddressToString(id.netmask),
+                              {address, m_api->IPAddressToString(id.netmask),
                                id.dhcp ? QStringLiteral("DHCP") : QStringLiteral("PERSISTENT")});
     controller->SetVersions(id.firmwareVersion, id.hardwareVersion);
     controller->SetUserDefinedName(id.userDefinedName.trimmed());
+    QList<StatusInfoData> status;
     if (!id.idCheckMode.isEmpty())
-        controller->AddStatusInfo(QStringLiteral("ID Check Mode"), id.idCheckMode);
+        status.append(StatusInfoData{QStringLiteral("ID Check Mode"), id.idCheckMode});
+    controller->SetStatusInfo(status);
     controller->InitParams();
 
     ProbeRecord record;

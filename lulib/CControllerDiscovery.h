@@ -15,7 +15,8 @@ struct ControllerIdentificationData;
 // One controller search, run by the worker thread inside a FindControllers
 // request: the re-check of the known controllers, then the serial and the
 // network search as the connection-type mask asks. New controllers are added
-// to the API object's list; dropped ones are retired, never deleted here.
+// to the API object's list; dropped ones are retired, never deleted here,
+// and a network device that answers again gets its retired object back.
 //
 // The search's waits are fixed (about 0.65 s for the network): they do not
 // follow the request's budget, which only decides whether the work begins.

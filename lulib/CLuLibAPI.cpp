@@ -294,6 +294,29 @@ QList<ILuController*> CLuLibAPI::ControllersSnapshot() const
     return m_controllers;
 }
 
+CLuControllerBase* CLuLibAPI::ReviveController(const std::function<bool(CLuControllerBase*)>& matches)
+{
+    LU_ASSERT(IsWorkerThread());
+    for (int i = 0; i < m_retiredControllers.size(); ++i) {
+        CLuControllerBase* controller = dynamic_cast<CLuControllerBase*>(m_retiredControllers.at(i));
+        if (controller && matches(controller)) {
+            m_retiredControllers.removeAt(i);
+            return controller;
+        }
+    }
+    return nullptr;
+}
+
+bool CLuLibAPI::IsRetired(const CLuControllerBase* controller) const
+{
+    LU_ASSERT(IsWorkerThread());
+    for (const ILuController* retired : m_retiredControllers) {
+        if (retired == controller)
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Blocking calls
 

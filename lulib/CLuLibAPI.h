@@ -108,6 +108,13 @@ public:
     // still hold its handle. Retired controllers are deleted when the worker
     // ends.
     void RetireController(ILuController* controller);
+    // Takes the first retired controller that matches out of the retired
+    // ones, so that a device answering a later search gets its old object
+    // (and handle) back instead of a new one; null when none matches.
+    CLuControllerBase* ReviveController(const std::function<bool(CLuControllerBase*)>& matches);
+    // True for a controller that a search dropped and none brought back: it
+    // is served no device operation, as the service tick never polls it.
+    bool IsRetired(const CLuControllerBase* controller) const;
 
 signals:
     void signalFindControllers(int connectionType, QString controllerModels,

@@ -47,7 +47,7 @@ void CLuLibAPIHandler::OnChangeConnectionParams(CLuControllerBase* ctrl, QString
                                                 const QElapsedTimer* startTime, double maxWaitTime)
 {
     // The parameters of a connected controller are not changed.
-    if (ctrl->IsDeviceConnected(startTime, maxWaitTime)) {
+    if (m_api->IsRetired(ctrl) || ctrl->IsDeviceConnected(startTime, maxWaitTime)) {
         m_api->SetWorkerResult(WORKER_RESULT_FAILED);
         return;
     }
@@ -63,6 +63,12 @@ void CLuLibAPIHandler::OnChangeConnectionParams(CLuControllerBase* ctrl, QString
 void CLuLibAPIHandler::OnConnectController(CLuControllerBase* ctrl, const QElapsedTimer* startTime,
                                            double maxWaitTime)
 {
+    // A controller that a search dropped is not served by the service tick:
+    // it would hold its connection with no transaction ever polled.
+    if (m_api->IsRetired(ctrl)) {
+        m_api->SetWorkerResult(WORKER_RESULT_FAILED);
+        return;
+    }
     // The caller is woken before the event is fired, so it may run on while
     // the host callback receives the event.
     if (ctrl->IsDeviceConnected(startTime, maxWaitTime)) {
@@ -111,7 +117,7 @@ void CLuLibAPIHandler::OnIsConnected(CLuControllerBase* ctrl, const QElapsedTime
 void CLuLibAPIHandler::OnBeginTransaction(CLuControllerBase* ctrl, Transaction tr,
                                           const QElapsedTimer* startTime, double maxWaitTime)
 {
-    if (!ctrl->IsDeviceConnected(startTime, maxWaitTime)
+    if (m_api->IsRetired(ctrl) || !ctrl->IsDeviceConnected(startTime, maxWaitTime)
         || ctrl->GetTransactionState() != TRANSACTION_STATE_IDLE) {
         m_api->SetWorkerResult(WORKER_RESULT_FAILED);
         return;
@@ -188,7 +194,7 @@ void CLuLibAPIHandler::OnSendSoftwareTrigger(CLuControllerBase* ctrl, int trigge
         m_api->SetWorkerResult(WORKER_RESULT_TIMEOUT);
         return;
     }
-    if (!ctrl->IsDeviceConnected(startTime, maxWaitTime)) {
+    if (m_api->IsRetired(ctrl) || !ctrl->IsDeviceConnected(startTime, maxWaitTime)) {
         m_api->SetWorkerResult(WORKER_RESULT_FAILED);
         return;
     }

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <typeinfo>
+
 namespace lulib {
 
 namespace {
@@ -176,11 +178,25 @@ void CSerialProbe::HandleSerialFamilyLine(ProbeRecord& record, const QString& li
     if (!lu1 && !lu6)
         return;
     FinishIdentification(record, SERIAL_FAMILY_CLOSE, SERIAL_FAMILY_CLOSED);
-    CLuControllerBase* controller = nullptr;
-    if (lu1)
+    // A controller that a search dropped comes back for its port, set up as
+    // new, so that memory is bounded by the devices ever seen. (These
+    // models report no serial number.)
+    const std::type_info& type = lu1 ? typeid(CLuControllerLU1) : typeid(CLuControllerLU6);
+    CLuControllerBase* controller = m_api->ReviveController([&](CLuControllerBase* dropped) {
+        return typeid(*dropped) == type && dropped->GetConnectionType() == CONNECTION_TYPE_SERIAL
+               && dropped->GetConnectionParam(0) == record.name && dropped->GetSerialNumber().isEmpty()
+               && dropped->GetConnection();
+    });
+    if (controller) {
+        // It keeps its own port object for the same port; the probe's goes.
+        controller->ForgetDevice();
+        delete record.connection;
+        record.connection = controller->GetConnection();
+    } else if (lu1) {
         controller = new CLuControllerLU1(m_api, record.connection);
-    else
+    } else {
         controller = new CLuControllerLU6(m_api, record.connection);
+    }
     record.controller = controller;
     controller->InitParams();
     controller->SetConnection(CONNECTION_TYPE_SERIAL, QStringList(record.name));

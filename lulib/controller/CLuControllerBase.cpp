@@ -1,9 +1,11 @@
 #include "CLuControllerBase.h"
 
+#include "AssignIfChanged.h"
 #include "CParamsCheck.h"
 #include "CParamsXMLReader.h"
 #include "CParamsXMLWriter.h"
 
+#include "lighthead/CEepromSignature.h"
 #include "transport/CTcpSocket.h"
 #include "transport/IConnection.h"
 
@@ -55,6 +57,8 @@ CLuControllerBase::~CLuControllerBase()
     }
     ClearSignatures();
     ClearLightheads();
+    qDeleteAll(m_spareSignatures);
+    qDeleteAll(m_spareLightheads);
     delete m_connection;
     m_connection = nullptr;
 }
@@ -63,17 +67,18 @@ CLuControllerBase::~CLuControllerBase()
 
 void CLuControllerBase::SetConnection(quint32 connectionType, const QStringList& params)
 {
-    m_connectionType = connectionType;
-    m_connectionParams = params;
+    AssignIfChanged(m_connectionType, connectionType);
+    QStringList connectionParams = params;
+    // An Ethernet controller always has an address mask entry.
+    if ((connectionType & CONNECTION_TYPE_NETWORK_MASK) && connectionParams.size() == 1)
+        connectionParams.append(QString());
+    AssignIfChanged(m_connectionParams, connectionParams);
     if (connectionType & CONNECTION_TYPE_NETWORK_MASK) {
-        // An Ethernet controller always has an address mask entry.
-        if (m_connectionParams.size() == 1)
-            m_connectionParams.append(QString());
         if (CTcpSocket* socket = qobject_cast<CTcpSocket*>(m_connection))
             connect(socket, &CTcpSocket::signalConnectionStateChange, this, &CLuControllerBase::OnConnectionStateChange,
                     Qt::UniqueConnection);
     }
-    m_connectable = CheckConnectable();
+    AssignIfChanged(m_connectable, CheckConnectable());
 }
 
 void CLuControllerBase::SetIOCounts(int currentOutputs, int voltageOutputs, int triggerInputs)
@@ -82,7 +87,8 @@ void CLuControllerBase::SetIOCounts(int currentOutputs, int voltageOutputs, int 
     auto resize = [](auto& list, int count) {
         if (count < 0)
             count = 0;
-        list.resize(count);
+        if (list.size() != count)
+            list.resize(count);
     };
     resize(m_currentOutputs, currentOutputs);
     resize(m_voltageOutputs, voltageOutputs);
@@ -91,30 +97,58 @@ void CLuControllerBase::SetIOCounts(int currentOutputs, int voltageOutputs, int 
 
 void CLuControllerBase::SetDeviceLimits(double maxContinuousCurrent, double maxCurrent, double minVoltage, double maxVoltage)
 {
-    m_deviceLimitA = maxContinuousCurrent;
-    m_maxCurrent = maxCurrent;
-    m_minVoltage = minVoltage;
-    m_maxVoltage = maxVoltage;
+    AssignIfChanged(m_deviceLimitA, maxContinuousCurrent);
+    AssignIfChanged(m_maxCurrent, maxCurrent);
+    AssignIfChanged(m_minVoltage, minVoltage);
+    AssignIfChanged(m_maxVoltage, maxVoltage);
 }
 
 void CLuControllerBase::SetControllerModel(const QString& model)
 {
-    m_model = model;
+    AssignIfChanged(m_model, model);
 }
 
 void CLuControllerBase::SetUniqueAddress(const QString& uniqueAddress)
 {
-    m_uniqueAddress = uniqueAddress;
+    AssignIfChanged(m_uniqueAddress, uniqueAddress);
 }
 
 void CLuControllerBase::SetSerialNumber(const QString& serialNumber)
 {
-    m_serialNumber = serialNumber;
+    AssignIfChanged(m_serialNumber, serialNumber);
 }
 
 void CLuControllerBase::AddStatusInfo(const QString& name, const QString& value)
 {
     m_statusInfo.append(StatusInfoData{name, value});
+}
+
+void CLuControllerBase::SetStatusInfo(const QList<StatusInfoData>& entries)
+{
+    AssignIfChanged(m_statusInfo, entries);
+}
+
+void CLuControllerBase::ForgetDevice()
+{
+    // The connection is closed already: a search drops only such controllers.
+    AssignIfChanged(m_connected, false);
+    AssignIfChanged(m_transactionState, quint32(TRANSACTION_STATE_IDLE));
+    AssignIfChanged(m_transactionType, TRANSACTION_NONE);
+    m_transactionStep = 0;
+    SetBuffersForRawSend(nullptr, 0, nullptr, 0, nullptr, 0);
+    m_rawRequestData.clear();
+    m_rawReplyData.clear();
+    m_rawTerminatorData.clear();
+    m_newConnectionParams.clear();
+    AssignIfChanged(m_runningMode, quint32(RUNNING_MODE_OFF));
+    AssignIfChanged(m_triggerEdge, quint32(0));
+    AssignIfChanged(m_faultText, QString());
+    AssignIfChanged(m_faultCode, quint32(0));
+    AssignIfChanged(m_temperature, 0.0);
+    AssignIfChanged(m_inputVoltage, 0.0);
+    AssignIfChanged(m_maxInputPower, 0.0);
+    ClearSignatures();
+    ClearLightheads();
 }
 
 void CLuControllerBase::SetConnectedFlag(bool connected)
@@ -283,7 +317,7 @@ void CLuControllerBase::ClearLightheads()
 {
     if (m_lightheads.isEmpty())
         return;
-    qDeleteAll(m_lightheads);
+    m_spareLightheads = m_lightheads + m_spareLightheads;
     m_lightheads.clear();
 }
 

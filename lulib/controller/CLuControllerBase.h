@@ -14,6 +14,7 @@
 namespace lulib {
 
 class CLuLibAPI;
+class CDIDLighthead;
 class CEepromSignature;
 class IConnection;
 
@@ -63,10 +64,26 @@ public:
     void SetUniqueAddress(const QString& uniqueAddress);
     void SetSerialNumber(const QString& serialNumber);
     void AddStatusInfo(const QString& name, const QString& value);
+    // The whole list of status entries at once.
+    void SetStatusInfo(const QList<StatusInfoData>& entries);
+    // Before a search sets up a dropped controller again for its device:
+    // back to what a new object holds, not connected, no transaction, no
+    // lighthead. The set-up calls that follow write a text only when it
+    // changes, so a host thread that still reads the handle never sees a
+    // text half written while the device reports the same identity.
+    void ForgetDevice();
     void SetConnectedFlag(bool connected);
     bool GetConnectedFlag() const;
+    // Both keep what they remove until the controller is destroyed: a host
+    // may hold the handles until the library exits. Later lightheads and
+    // signatures take those objects up again, so memory does not grow.
     void ClearSignatures();
     void ClearLightheads();
+    // The first signature; when there is none, one is added.
+    CEepromSignature* FirstSignature();
+    // The first lighthead when it is a described one; otherwise every
+    // lighthead is removed and a described one is added.
+    CDIDLighthead* FirstDescribedLighthead();
 
     IConnection* GetConnection() const { return m_connection; }
     CLuLibAPI* GetAPI() const { return m_api; }
@@ -178,6 +195,8 @@ protected:
     bool m_triggerActiveAvailable;
     QList<CEepromSignature*> m_signatures;
     QList<ILuLighthead*> m_lightheads;
+    QList<CEepromSignature*> m_spareSignatures;
+    QList<ILuLighthead*> m_spareLightheads;
     QList<TriggerInputData> m_triggerInputs;
     QList<CurrentOutputData> m_currentOutputs;
     QList<VoltageOutputData> m_voltageOutputs;

@@ -3,6 +3,7 @@
 // the controller to the API object's blocking calls.
 #include "CLuControllerBase.h"
 
+#include "AssignIfChanged.h"
 #include "CLuLibAPI.h"
 #include "interfaces/EventMessage.h"
 #include "transport/IConnection.h"
@@ -52,8 +53,8 @@ void CLuControllerBase::SetDefaultValues()
 
 void CLuControllerBase::SetVersions(const QString& firmwareVersion, const QString& hardwareVersion)
 {
-    m_firmwareVersion = firmwareVersion;
-    m_hardwareVersion = hardwareVersion;
+    AssignIfChanged(m_firmwareVersion, firmwareVersion);
+    AssignIfChanged(m_hardwareVersion, hardwareVersion);
 }
 
 void CLuControllerBase::SetTransactionState(quint32 state)
@@ -161,7 +162,7 @@ void CLuControllerBase::AbortDeviceTransaction()
 
 void CLuControllerBase::SetUserDefinedName(const QString& name)
 {
-    m_userDefinedName = name;
+    AssignIfChanged(m_userDefinedName, name);
 }
 
 void CLuControllerBase::ResetParamsToDefault()

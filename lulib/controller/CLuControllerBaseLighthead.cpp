@@ -26,8 +26,32 @@ void CLuControllerBase::ClearSignatures()
 {
     if (m_signatures.isEmpty())
         return;
-    qDeleteAll(m_signatures);
+    m_spareSignatures = m_signatures + m_spareSignatures;
     m_signatures.clear();
+}
+
+CEepromSignature* CLuControllerBase::FirstSignature()
+{
+    if (m_signatures.isEmpty())
+        m_signatures.append(m_spareSignatures.isEmpty() ? new CEepromSignature() : m_spareSignatures.takeFirst());
+    return m_signatures.first();
+}
+
+CDIDLighthead* CLuControllerBase::FirstDescribedLighthead()
+{
+    if (CDIDLighthead* first = m_lightheads.isEmpty() ? nullptr : dynamic_cast<CDIDLighthead*>(m_lightheads.first()))
+        return first;
+    ClearLightheads();
+    CDIDLighthead* lighthead = nullptr;
+    for (int i = 0; i < m_spareLightheads.size() && !lighthead; ++i) {
+        lighthead = dynamic_cast<CDIDLighthead*>(m_spareLightheads.at(i));
+        if (lighthead)
+            m_spareLightheads.removeAt(i);
+    }
+    if (!lighthead)
+        lighthead = new CDIDLighthead();
+    m_lightheads.append(lighthead);
+    return lighthead;
 }
 
 bool CLuControllerBase::LoadLightheadDefFromFile(const QString& fileName)
@@ -45,13 +69,7 @@ bool CLuControllerBase::LoadLightheadDefFromFile(const QString& fileName)
         return false;
 
     // At most one lighthead comes from a file; a new file refills it in place.
-    CDIDLighthead* lighthead = m_lightheads.isEmpty() ? nullptr : dynamic_cast<CDIDLighthead*>(m_lightheads.first());
-    if (!lighthead) {
-        ClearLightheads();
-        lighthead = new CDIDLighthead();
-        m_lightheads.append(lighthead);
-    }
-    if (!lighthead->SetFromFormat(0, format)) {
+    if (!FirstDescribedLighthead()->SetFromFormat(0, format)) {
         ClearLightheads();
         return false;
     }

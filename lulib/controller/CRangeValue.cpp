@@ -1,10 +1,12 @@
 #include "CRangeValue.h"
 
+#include "AssignIfChanged.h"
+
 namespace lulib {
 
 void CRangeValue::SetValue(double value)
 {
-    m_value = value;
+    AssignIfChanged(m_value, value);
     Normalise();
 }
 
@@ -25,8 +27,8 @@ double CRangeValue::LimitRange(double value) const
 
 void CRangeValue::SetRange(double min, double max)
 {
-    m_min = min;
-    m_max = max;
+    AssignIfChanged(m_min, min);
+    AssignIfChanged(m_max, max);
     Normalise();
 }
 

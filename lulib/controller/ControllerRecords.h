@@ -41,6 +41,8 @@ struct StatusInfoData
 {
     QString name;
     QString value;
+
+    bool operator==(const StatusInfoData& other) const { return name == other.name && value == other.value; }
 };
 
 } // namespace lulib

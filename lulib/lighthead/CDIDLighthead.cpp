@@ -13,8 +13,17 @@ bool CDIDLighthead::SetFromFormat(quint32 signatureIndex, const CDIDLightheadFor
     m_model = QString::fromLatin1(format.m_model);
     m_serialNumber = QString::fromLatin1(format.m_serialNumber);
     m_signatureIdString = format.m_signatureIdString;
-    for (const CLightheadLEDData& record : format.m_circuits)
-        AppendCircuit(new CLightheadLEDCircuit(record));
+    for (const CLightheadLEDData& record : format.m_circuits) {
+        ILuLightheadCircuit* spare = TakeSpareCircuit();
+        CLightheadLEDCircuit* circuit = dynamic_cast<CLightheadLEDCircuit*>(spare);
+        if (circuit) {
+            *circuit = CLightheadLEDCircuit(record);
+        } else {
+            KeepSpareCircuit(spare);
+            circuit = new CLightheadLEDCircuit(record);
+        }
+        AppendCircuit(circuit);
+    }
     return true;
 }
 

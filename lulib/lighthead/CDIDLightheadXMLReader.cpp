@@ -78,8 +78,15 @@ bool CDIDLightheadXMLReader::Read(QIODevice* device)
             raiseError(QStringLiteral("The file is not an LuLibDid version 1.0 file."));
         }
     }
-    if (rootAccepted)
+    if (rootAccepted) {
+        // A count of 0 or less would give the circuit NaN or reversed limits;
+        // as in an EEPROM page, such a count means one LED.
+        for (CLightheadLEDData& circuit : m_format->m_circuits) {
+            circuit.serial_count = qMax(1, circuit.serial_count);
+            circuit.parallel_count = qMax(1, circuit.parallel_count);
+        }
         CLightheadLEDData::AssignFirstChannels(m_format->m_circuits);
+    }
     return !hasError();
 }
 

@@ -9,7 +9,8 @@ CLuLightheadBase::CLuLightheadBase()
 
 CLuLightheadBase::~CLuLightheadBase()
 {
-    Clear();
+    qDeleteAll(m_circuits);
+    qDeleteAll(m_spareCircuits);
 }
 
 QString CLuLightheadBase::GetVendor()
@@ -75,7 +76,8 @@ void CLuLightheadBase::Clear()
     m_serialNumber.clear();
     m_temperatureSupported = false;
     m_temperature = 0.0;
-    qDeleteAll(m_circuits);
+    // In front, so that a refill gives each position its earlier circuit.
+    m_spareCircuits = m_circuits + m_spareCircuits;
     m_circuits.clear();
 }
 
@@ -83,6 +85,17 @@ void CLuLightheadBase::AppendCircuit(ILuLightheadCircuit* circuit)
 {
     if (circuit)
         m_circuits.append(circuit);
+}
+
+ILuLightheadCircuit* CLuLightheadBase::TakeSpareCircuit()
+{
+    return m_spareCircuits.isEmpty() ? nullptr : m_spareCircuits.takeFirst();
+}
+
+void CLuLightheadBase::KeepSpareCircuit(ILuLightheadCircuit* circuit)
+{
+    if (circuit)
+        m_spareCircuits.append(circuit);
 }
 
 } // namespace lulib

@@ -26,6 +26,8 @@ public:
     bool PollDeviceTransaction(const QElapsedTimer* startTime, double maxWaitTime) override;
     bool ProcessDeviceIdle(const QElapsedTimer* startTime, double maxWaitTime) override;
     bool EndDeviceTransaction(const QElapsedTimer* startTime, double maxWaitTime) override;
+    // An unfinished read leaves the line record as the last completed exchange left it.
+    void AbortDeviceTransaction() override;
     bool SendDeviceSoftwareTrigger(int triggerIndex, const QElapsedTimer* startTime, double maxWaitTime) override;
 
     // A fault or limit message of the device ("XL#"), as a log event.

@@ -147,22 +147,15 @@ void CLuControllerNetworkFamily::ApplyLighthead(const NetworkParamsData& record)
     if (!record.signature.ArePagesFull())
         return;
 
-    if (m_signatures.isEmpty())
-        m_signatures.append(new CEepromSignature());
-    CEepromSignature* signature = m_signatures.first();
-    const bool unchanged = SameImage(*signature, record.signature);
+    const bool known = !m_signatures.isEmpty();
+    CEepromSignature* signature = FirstSignature();
+    const bool unchanged = known && SameImage(*signature, record.signature);
     *signature = record.signature;
-    // The same image describes the same lighthead: keep it, so that the
-    // circuits a host holds stay valid.
+    // The same image describes the same lighthead: keep it as it is.
     if (unchanged && !m_lightheads.isEmpty())
         return;
 
-    CDIDLighthead* lighthead = m_lightheads.isEmpty() ? nullptr : dynamic_cast<CDIDLighthead*>(m_lightheads.first());
-    if (!lighthead) {
-        ClearLightheads();
-        lighthead = new CDIDLighthead();
-        m_lightheads.append(lighthead);
-    }
+    CDIDLighthead* lighthead = FirstDescribedLighthead();
     CDIDLightheadFormat format;
     if (!format.ReadFromSignature(*signature) || !lighthead->SetFromFormat(0, format))
         ClearLightheads();

@@ -253,6 +253,16 @@ bool CLuControllerNetworkFamily::EndDeviceTransaction(const QElapsedTimer* start
     return CLuControllerBase::EndDeviceTransaction(startTime, maxWaitTime);
 }
 
+void CLuControllerNetworkFamily::AbortDeviceTransaction()
+{
+    // Between transactions both records are equal. A read that did not
+    // complete (a read-all resets the record at its begin) must not reach the
+    // model through the next partial read, which applies the whole record.
+    if (IsRead(GetTransaction()))
+        m_deviceParams = m_modelParams;
+    CLuControllerBase::AbortDeviceTransaction();
+}
+
 bool CLuControllerNetworkFamily::ProcessDeviceIdle(const QElapsedTimer* startTime, double maxWaitTime)
 {
     // Nothing is sent between transactions. What the device says meanwhile

@@ -365,12 +365,12 @@ TEST_F(NetworkDiscoveryTest, SecondSearchKeepsConnectedController)
     const std::vector<ILuController*> after = Controllers();
     ASSERT_EQ(after.size(), 2u);
     // The connected one keeps its place and handle and is not created again;
-    // the other one comes back as a new object.
+    // the other one is dropped and comes back as the same object, set up anew.
     EXPECT_EQ(after[0], connected);
     EXPECT_EQ(BySerial(kept.Identity().serialNumber), connected);
     ILuController* renewed = BySerial(m_sims[1]->Identity().serialNumber);
     ASSERT_NE(renewed, nullptr);
-    EXPECT_NE(renewed, idle);
+    EXPECT_EQ(renewed, idle);
     EXPECT_TRUE(lulib_ILuController_IsConnected(connected));
     EXPECT_EQ(kept.AcceptedConnectionCount(), 1);
     EXPECT_EQ(m_sims[1]->AcceptedConnectionCount(), 0);

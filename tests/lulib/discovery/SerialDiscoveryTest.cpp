@@ -288,14 +288,19 @@ TEST_F(SerialDiscoveryTest, ConnectedControllerIsKeptByTheNextSearch)
     // The controller still works.
     EXPECT_TRUE(Run(ctrl, LULIB_TRANSACTION_READ_ALL));
 
-    // Once disconnected it is dropped and found again as a new object.
+    // Once disconnected it is dropped, and found again as the same object set up as new.
+    lulib_ILuController_SetRunningMode(ctrl, LULIB_RUNNING_MODE_CONTINUOUS);
     lulib_ILuController_Disconnect(ctrl);
     EXPECT_TRUE(Find("LU6"));
     found = Controllers();
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_NE(found.front(), ctrl);
-    // The old handle stays valid.
+    EXPECT_EQ(found.front(), ctrl);
     EXPECT_EQ(Text(lulib_ILuController_GetControllerModel(ctrl)), "LU6");
+    EXPECT_EQ(lulib_ILuController_GetRunningMode(ctrl), unsigned(LULIB_RUNNING_MODE_OFF));
+    EXPECT_FALSE(lulib_ILuController_IsConnected(ctrl));
+    // It works as a newly found one.
+    ASSERT_TRUE(lulib_ILuController_Connect(ctrl));
+    EXPECT_TRUE(Run(ctrl, LULIB_TRANSACTION_READ_ALL));
 }
 
 } // namespace

@@ -304,7 +304,7 @@ TEST(CDIDLightheadXML, CircuitIndices)
     }
 }
 
-TEST(CDIDLightheadXML, FreshRecordsHoldZeros)
+TEST(CDIDLightheadXML, FreshRecordsHoldZerosAndCountsOfOne)
 {
     CDIDLightheadFormat f;
     ASSERT_TRUE(ReadFromBytes(Document(Circuit(1, "<led_uf>2</led_uf>")), f).ok);
@@ -312,7 +312,8 @@ TEST(CDIDLightheadXML, FreshRecordsHoldZeros)
     const CLightheadLEDData& fresh = f.m_circuits.at(0);
     EXPECT_TRUE(fresh.description.isEmpty());
     EXPECT_EQ(fresh.joined_channel_count, 0);
-    EXPECT_EQ(fresh.serial_count, 0);
+    EXPECT_EQ(fresh.serial_count, 1);
+    EXPECT_EQ(fresh.parallel_count, 1);
     EXPECT_EQ(fresh.led_uf, 0.0);
     EXPECT_EQ(fresh.led_max_on_time, 0.0);
     EXPECT_EQ(f.m_circuits.at(1).led_uf, 2.0);
@@ -336,9 +337,13 @@ TEST(CDIDLightheadXML, ValueConversions)
         {"user_data", "70000", 4464},
         {"user_data", "abc", 0},
         {"serial_count", "2147483647", 2147483647},
-        {"serial_count", "2147483648", 0},
-        {"serial_count", "-5", -5},
-        {"parallel_count", "0x10", 0},
+        // A count of 0 or less means one LED, as in an EEPROM page.
+        {"serial_count", "2147483648", 1},
+        {"serial_count", "-5", 1},
+        {"serial_count", "0", 1},
+        {"parallel_count", "0x10", 1},
+        {"parallel_count", "-2147483648", 1},
+        {"parallel_count", "3", 3},
         {"joined_channel_count", "1000000", 256},
         {"joined_channel_count", "-3", -3},
         {"led_uf", "3,2", 0},
