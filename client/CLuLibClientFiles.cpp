@@ -54,10 +54,13 @@ void CLuLibClient::LogClientError(ILuController controller, const QString& text)
 
 void CLuLibClient::OnOpenParams()
 {
+    // Nothing selected: no file is asked for, since nothing could take it.
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull())
+        return;
     const QString fileName =
         ChooseFile(false, tr("Open LuLib parameter from file"), m_paramFileDir, m_paramFileFilter);
-    const ILuController controller = GetSelectedController();
-    if (fileName.isEmpty() || controller.IsNull())
+    if (fileName.isEmpty())
         return;
     if (!controller.LoadParamsFromFile(QFile::encodeName(fileName).toStdString()))
         LogClientError(controller, tr("Could not load the parameter file %1").arg(fileName));
@@ -66,9 +69,11 @@ void CLuLibClient::OnOpenParams()
 
 void CLuLibClient::OnSaveParams()
 {
-    const QString fileName = ChooseFile(true, tr("Save LuLib parameter to file"), m_paramFileDir, m_paramFileFilter);
     const ILuController controller = GetSelectedController();
-    if (fileName.isEmpty() || controller.IsNull())
+    if (controller.IsNull())
+        return;
+    const QString fileName = ChooseFile(true, tr("Save LuLib parameter to file"), m_paramFileDir, m_paramFileFilter);
+    if (fileName.isEmpty())
         return;
     Apply(controller);
     if (!controller.SaveParamsToFile(QFile::encodeName(fileName).toStdString()))
@@ -77,10 +82,12 @@ void CLuLibClient::OnSaveParams()
 
 void CLuLibClient::OnLoadLightheadDef()
 {
+    const ILuController controller = GetSelectedController();
+    if (controller.IsNull())
+        return;
     const QString fileName =
         ChooseFile(false, tr("Open digital lighthead signature from file"), m_didFileDir, m_didFileFilter);
-    const ILuController controller = GetSelectedController();
-    if (fileName.isEmpty() || controller.IsNull())
+    if (fileName.isEmpty())
         return;
     controller.LoadLightheadDefFromFile(QFile::encodeName(fileName).toStdString());
     UpdateControllerActions();

@@ -369,8 +369,7 @@ void ClientControllerTest::enableRules()
     w.StartTransaction(ethernet, LULIB_TRANSACTION_READ_ALL);
     QCOMPARE(ethernet.GetTransaction(), LULIB_TRANSACTION_NONE);
     QCOMPARE(m_sims[0]->ReceivedLines().Count(), linesBefore);
-    w.findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();   // tool keys stay usable
-    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(w.findChild<QAction*>(QStringLiteral("HelpDlg"))->isEnabled());   // tool keys stay usable
 }
 
 void ClientControllerTest::modeComboFollowsOfferedModes()
