@@ -157,7 +157,7 @@ bool CDIDLightheadFormat::ReadFromSignature(const CEepromSignature& signature)
         m_circuits.append(CLightheadLEDData());
     for (int i = 0; i < count; ++i) {
         const QByteArray* page = signature.GetPageQ(i + FIRST_CIRCUIT_PAGE);
-        LU_ASSERT(signature.GetPageQ(i + 4) != NULL);
+        LU_ASSERT(signature.GetPageQ(i + 4) != nullptr);
         if (page)
             ReadCircuitPage(*page, m_circuits[i]);
     }
@@ -190,7 +190,7 @@ bool CDIDLightheadFormat::WriteToSignature(CEepromSignature& signature)
     }
 
     for (int i = 0; i + FIRST_CIRCUIT_PAGE < pageCount; ++i) {
-        LU_ASSERT(signature.GetPageQ(i + 4) != NULL);
+        LU_ASSERT(signature.GetPageQ(i + 4) != nullptr);
         QByteArray page(pageSize, '\0');
         if (i < count)
             WriteCircuitPage(m_circuits.at(i), page);

@@ -54,12 +54,12 @@ QByteArray ToLatin1Bytes(const QString& text)
 CDIDLightheadXMLReader::CDIDLightheadXMLReader(CDIDLightheadFormat* format)
     : m_format(format)
 {
-    LU_ASSERT(m_format != NULL);
+    LU_ASSERT(m_format != nullptr);
 }
 
 bool CDIDLightheadXMLReader::Read(QIODevice* device)
 {
-    LU_ASSERT(m_format != NULL);
+    LU_ASSERT(m_format != nullptr);
     if (!m_format)
         return false;
     setDevice(device);

@@ -22,13 +22,13 @@ QString FormatNumber(double value)
 CDIDLightheadXMLWriter::CDIDLightheadXMLWriter(CDIDLightheadFormat* format)
     : m_format(format)
 {
-    LU_ASSERT(m_format != NULL);
+    LU_ASSERT(m_format != nullptr);
     setAutoFormatting(true);
 }
 
 bool CDIDLightheadXMLWriter::Write(QIODevice* device)
 {
-    LU_ASSERT(m_format != NULL);
+    LU_ASSERT(m_format != nullptr);
     if (!m_format || !device)
         return false;
     setDevice(device);
