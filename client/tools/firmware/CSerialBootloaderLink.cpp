@@ -48,7 +48,7 @@ bool CSerialBootloaderLink::SendApplicationCommand(ApplicationCommand command, i
     for (int round = 0; round <= tries; ++round) {
         Sleep(ScaledMs(kApplicationTimeoutMs));
         const qint64 available = m_connection->BytesAvailable();
-        if (m_connection->WaitForReadyRead(kApplicationDataWaitSeconds) && available > 0)
+        if (m_connection->WaitForReadyRead(ScaledSeconds(kApplicationDataWaitSeconds)) && available > 0)
             answer = m_connection->Read(available);
         if (answer == expected)
             return true;
@@ -124,7 +124,7 @@ QByteArray CSerialBootloaderLink::CollectAnswer(int waitMs, int polls)
     QByteArray answer;
     while (answer.size() < kSerialReplyMinimumSize) {
         Sleep(waitMs);
-        m_connection->WaitForReadyRead(kAnswerDataWaitSeconds);
+        m_connection->WaitForReadyRead(ScaledSeconds(kAnswerDataWaitSeconds));
         const QByteArray bytes = m_connection->ReadAll();
         answer.append(bytes);
         if (bytes.isEmpty()) {

@@ -32,6 +32,7 @@ protected:
         const int scaled = int(milliseconds * m_timeScale);
         return milliseconds > 0 && scaled < 1 ? 1 : scaled;
     }
+    double ScaledSeconds(double seconds) const { return seconds * m_timeScale; }
 
 private:
     double m_timeScale = 1.0;
