@@ -37,7 +37,7 @@ qint32 DecimalValue(const QString& text)
 
 // The header up to the first separator, at most kMaxFirmwareHeaderSize bytes;
 // false when no separator came within that (the position is then undefined).
-bool ReadHeader(QFile& file, QByteArray& header)
+bool ReadHeader(QIODevice& file, QByteArray& header)
 {
     header.clear();
     char c = 0;
@@ -53,7 +53,7 @@ bool ReadHeader(QFile& file, QByteArray& header)
 
 // A chunk must fit into the bytes left, checked before anything is read, so
 // a negative or huge size neither passes nor allocates.
-bool ReadChunk(QFile& file, qint32 size, qint32 minimumSize, QByteArray& chunk)
+bool ReadChunk(QIODevice& file, qint32 size, qint32 minimumSize, QByteArray& chunk)
 {
     if (size < minimumSize || size > file.size() - file.pos())
         return false;
@@ -97,12 +97,18 @@ int CompareVersions(const QString& a, const QString& b)
 
 FirmwareFileCheck CheckFirmwareFile(const QString& fileName, const FirmwareTarget& target)
 {
-    FirmwareFileCheck check;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
+        FirmwareFileCheck check;
         check.messages.append(kCouldNotOpen);
         return check;
     }
+    return CheckFirmwareData(file, target);
+}
+
+FirmwareFileCheck CheckFirmwareData(QIODevice& file, const FirmwareTarget& target)
+{
+    FirmwareFileCheck check;
     check.opened = true;
     FirmwareImage& image = check.image;
     const bool separatorFound = ReadHeader(file, image.header);

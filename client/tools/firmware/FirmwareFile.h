@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -52,5 +53,7 @@ int CompareVersions(const QString& a, const QString& b);
 // Reads and checks the file against the controller; the messages are those
 // the updater shows, the image holds the chunks when the file passed.
 FirmwareFileCheck CheckFirmwareFile(const QString& fileName, const FirmwareTarget& target);
+// The same over a device opened for reading, from its current position.
+FirmwareFileCheck CheckFirmwareData(QIODevice& device, const FirmwareTarget& target);
 
 } // namespace lulib::firmware
