@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -166,11 +167,15 @@ TEST_F(UdpBootloaderLinkTest, SilentApplicationTriesAndGivesUp)
     BootloaderSimFaults faults;
     faults.silentApplication = true;
     StartDevice(faults);
-    m_link->SetTimeScale(kShortTimes);
+    m_link->SetTimeScale(0.2);
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     EXPECT_FALSE(m_link->SendApplicationCommand(ApplicationCommand::EraseEeprom, 3));
-    EXPECT_GE(timer.elapsed(), 3 * 50 - 10);
+    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    EXPECT_GE(timer.elapsed(), 3 * 200 - 10);
+    // The waits pause between polls instead of spinning a core.
+    EXPECT_LT(cpuMs, timer.elapsed() / 4.0);
     EXPECT_EQ(m_device->ApplicationDatagrams().Count(), 3);
     EXPECT_TRUE(m_status.Messages().filter(QStringLiteral("Received message")).isEmpty());
 }
