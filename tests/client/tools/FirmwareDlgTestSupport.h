@@ -86,6 +86,7 @@ public:
     std::function<void(CFirmwareUpdateDlg&)> driver;
     QList<ShownBox> boxes;
     int updaterRuns = 0;
+    int otherDialogRuns = 0;   // the find dialog
 
     CUpdaterSeam()
     {
@@ -96,8 +97,10 @@ public:
         };
         Modal().exec = [this](QDialog* dialog) {
             auto* updater = qobject_cast<CFirmwareUpdateDlg*>(dialog);
-            if (!updater)
+            if (!updater) {
+                ++otherDialogRuns;
                 return int(QDialog::Accepted);
+            }
             ++updaterRuns;
             updater->show();
             if (driver)

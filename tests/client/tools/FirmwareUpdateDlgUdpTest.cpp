@@ -15,6 +15,8 @@
 #include "sim/PrivateNetwork.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTextDocument>
 
 #include <memory>
@@ -54,6 +56,7 @@ private slots:
     void fullUpdateFlashesBothChunks();
     void faultsEndInFailed_data();
     void faultsEndInFailed();
+    void userInputWaitsForTheEnd();
 
 private:
     // The controller's simulators, the window, and the controller connected.
@@ -485,6 +488,46 @@ void FirmwareUpdateDlgUdpTest::faultsEndInFailed()
     QCOMPARE(m_controllerSim->EepromImages().size(), eepromTaken || eepromRefused ? 1 : 0);
     if (passes)
         QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(spec)});
+}
+
+void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("Input from the window system needs an X server (the _xvfb run).");
+    StartDevice();
+    QVERIFY(!ConnectedController().IsNull());
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileSpec());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    int findsBefore = 0;
+    int findsDuringRun = -1;
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        dialog.SetTimeScale(kShortTimes);
+        dialog.move(m_window->mapToGlobal(QPoint(m_window->width() / 2, 0)));   // off the Find button
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        findsBefore = m_seam->otherDialogRuns;
+        bool clicked = false;
+        // A real click on the main window's Find button in the middle of the
+        // run: a search then would change the list under the update.
+        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
+            const QString text = dialog.m_statusBox->toPlainText();
+            if (!clicked && text.endsWith(QLatin1String("Connecting to bootloader..."))) {
+                clicked = true;
+                const QPoint at = m_window->m_findButton->mapToGlobal(m_window->m_findButton->rect().center());
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                   QStringLiteral("click"), QStringLiteral("1")});
+            } else if (text.endsWith(QLatin1String("Programming PASSED..."))) {
+                findsDuringRun = m_seam->otherDialogRuns - findsBefore;
+            }
+        });
+        dialog.m_updateFirmwareButton->click();
+        QVERIFY(clicked);
+    });
+    QCOMPARE(findsDuringRun, 0);
+    // The click was only held: it runs once the update has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(m_seam->otherDialogRuns, findsBefore + 1, 10000);
 }
 
 LULIB_CLIENT_TEST_MAIN(FirmwareUpdateDlgUdpTest)
