@@ -5,6 +5,7 @@
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
 #include "tools/CFindDlg.h"
+#include "tools/CFirmwareUpdateDlg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -221,7 +222,9 @@ void CLuLibClient::OnFirmwareUpdate()
 {
     if (GetSelectedController().IsNull())
         return;
-    ShowNotAvailable(tr("Firmware Update"));
+    CFirmwareUpdateDlg dialog(this);
+    dialog.SetController(GetSelectedController());
+    Modal().exec(&dialog);
 }
 
 void CLuLibClient::ShowNotAvailable(const QString& tool)

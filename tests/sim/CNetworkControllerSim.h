@@ -77,6 +77,11 @@ protected:
     // The reply to one received line (without its CR); empty: no reply.
     // Runs in the simulator's thread.
     virtual QByteArray AnswerLine(const QByteArray& line);
+    // A request line can announce a block of raw bytes (which may hold CR):
+    // while this is not 0 the received bytes go to AnswerRawBytes as they
+    // come, at most that many, instead of being split into lines.
+    virtual int ExpectedRawBytes() { return 0; }
+    virtual QByteArray AnswerRawBytes(const QByteArray& bytes) { return QByteArray(); }
 
 private:
     friend class CNetworkControllerSimWorker;

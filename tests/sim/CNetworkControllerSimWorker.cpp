@@ -113,12 +113,21 @@ void CNetworkControllerSimWorker::OnClientData(QTcpSocket* client)
 {
     QByteArray& pending = m_pending[client];
     pending += client->readAll();
-    int end;
-    while ((end = pending.indexOf('\r')) >= 0) {
-        const QByteArray line = pending.left(end);
-        pending.remove(0, end + 1);
-        m_sim->m_lines.Append(line);
-        const QByteArray answer = m_sim->AnswerLine(line);
+    while (!pending.isEmpty()) {
+        QByteArray answer;
+        if (const int raw = m_sim->ExpectedRawBytes(); raw > 0) {
+            const QByteArray bytes = pending.left(raw);
+            pending.remove(0, bytes.size());
+            answer = m_sim->AnswerRawBytes(bytes);
+        } else {
+            const qsizetype end = pending.indexOf('\r');
+            if (end < 0)
+                break;
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            m_sim->m_lines.Append(line);
+            answer = m_sim->AnswerLine(line);
+        }
         if (!answer.isEmpty())
             client->write(answer);
     }

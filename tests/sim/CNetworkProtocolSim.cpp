@@ -118,6 +118,32 @@ int CNetworkProtocolSim::SoftwareTriggerCount() const
     return m_softwareTriggers;
 }
 
+QList<QByteArray> CNetworkProtocolSim::EepromImages() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_eepromImages;
+}
+
+void CNetworkProtocolSim::SetEepromAnswer(const QByteArray& answer)
+{
+    QMutexLocker locker(&m_lock);
+    m_eepromAnswer = answer;
+}
+
+int CNetworkProtocolSim::ExpectedRawBytes()
+{
+    QMutexLocker locker(&m_lock);
+    return m_eepromBytesExpected;
+}
+
+QByteArray CNetworkProtocolSim::AnswerRawBytes(const QByteArray& bytes)
+{
+    QMutexLocker locker(&m_lock);
+    m_eepromImages.last().append(bytes);
+    m_eepromBytesExpected -= int(bytes.size());
+    return m_eepromBytesExpected == 0 ? m_eepromAnswer : QByteArray();
+}
+
 QList<QByteArray> CNetworkProtocolSim::ReplyLines(const QByteArray& request) const
 {
     QMutexLocker locker(&m_lock);
@@ -245,6 +271,15 @@ QByteArray CNetworkProtocolSim::AnswerLine(const QByteArray& line)
         m_pending = m_state;
         // The device confirms the flags after the last input's.
         return Field(fields, 1) == m_state.triggers.size() - 1 ? Reply("N", {}) : QByteArray();
+    }
+    if (tag == "UF" && fields.size() == 3 && fields[2].isEmpty()) {
+        bool ok = false;
+        const int length = fields[1].toInt(&ok);
+        if (!ok || length < 0)
+            return QByteArrayLiteral("UR#1\rU!\r");   // no length the device could take
+        m_eepromImages.append(QByteArray());
+        m_eepromBytesExpected = length;
+        return length == 0 ? m_eepromAnswer : QByteArray();
     }
     if (tag == "XT") {
         ++m_softwareTriggers;

@@ -82,11 +82,17 @@ public:
     void SetRawAnswer(const QByteArray& line, const QByteArray& answer);
 
     int SoftwareTriggerCount() const;
+    // EEPROM images taken with "UF#<length>#" + CR and that many bytes,
+    // answered "UR#0" + CR + "U!" + CR unless a test sets another answer.
+    QList<QByteArray> EepromImages() const;
+    void SetEepromAnswer(const QByteArray& answer);
     // The lines of the reply to a request as the device would send them now.
     QList<QByteArray> ReplyLines(const QByteArray& request) const;
 
 protected:
     QByteArray AnswerLine(const QByteArray& line) override;
+    int ExpectedRawBytes() override;
+    QByteArray AnswerRawBytes(const QByteArray& bytes) override;
 
 private:
     QList<QByteArray> ReplyLinesLocked(const QByteArray& request) const;
@@ -100,6 +106,9 @@ private:
     QHash<QByteArray, int> m_cuts;
     QHash<QByteArray, QByteArray> m_rawAnswers;
     int m_softwareTriggers = 0;
+    QList<QByteArray> m_eepromImages;
+    QByteArray m_eepromAnswer = QByteArrayLiteral("UR#0\rU!\r");
+    int m_eepromBytesExpected = 0;   // of the image being received
 };
 
 } // namespace lulib::sim

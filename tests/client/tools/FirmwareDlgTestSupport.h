@@ -1,0 +1,114 @@
+#pragma once
+
+// What the updater dialog's tests share: firmware files written for a
+// controller, the main window that opens the dialog through the seam, and
+// the status box read back as its paragraphs.
+#include "CLuLibClient.h"
+#include "ModalSeam.h"
+#include "tools/CFirmwareUpdateDlg.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace lulib::test {
+
+struct FirmwareFileSpec
+{
+    QByteArray vendor = "Brivona";
+    QByteArray model = "ENLU1";
+    QByteArray minHardware = "2.0";
+    QByteArray maxHardware = "2.1";
+    QByteArray application = "Strobe";
+    int chunk1Size = 50;
+    int chunk2Size = 300;
+};
+
+// Bytes that look like nothing in particular, CR, LF and "@" among them.
+inline QByteArray ChunkBytes(int size, int seed)
+{
+    QByteArray chunk;
+    for (int i = 0; i < size; ++i)
+        chunk.append(char(i * 13 + seed));
+    return chunk;
+}
+
+inline QByteArray Chunk1Of(const FirmwareFileSpec& spec)
+{
+    return ChunkBytes(spec.chunk1Size, 5);
+}
+
+inline QByteArray Chunk2Of(const FirmwareFileSpec& spec)
+{
+    return ChunkBytes(spec.chunk2Size, 7);
+}
+
+// Writes the file into the directory and returns its name.
+inline QString WriteFirmwareFile(const QTemporaryDir& dir, const QString& name, const FirmwareFileSpec& spec)
+{
+    QByteArray header;
+    header += "VENDOR_NAME = " + spec.vendor + "\r\n";
+    header += "MODEL_NAME = " + spec.model + "\r\n";
+    header += "APPLICATION = " + spec.application + "\r\n";
+    header += "FIRMWARE_VERSION = 1.4\r\nBUILD_DATE = 2026-12-01\r\n";
+    header += "MIN_HARDWARE_VERSION = " + spec.minHardware + "\r\n";
+    header += "MAX_HARDWARE_VERSION = " + spec.maxHardware + "\r\n";
+    header += "FORMAT_VERSION = 1.2\r\nNUM_OF_CHUNKS = 2\r\n";
+    header += "CHUNK_1_DESC = program\r\nCHUNK_1_SIZE = " + QByteArray::number(spec.chunk1Size) + "\r\n";
+    header += "CHUNK_2_DESC = eeprom\r\nCHUNK_2_SIZE = " + QByteArray::number(spec.chunk2Size) + "\r\n";
+    const QString fileName = dir.filePath(name);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(header + "@" + Chunk1Of(spec) + Chunk2Of(spec));
+    return fileName;
+}
+
+inline QStringList StatusLines(const CFirmwareUpdateDlg& dialog)
+{
+    return dialog.m_statusBox->toPlainText().split(QLatin1Char('\n'));
+}
+
+struct ShownBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// Answers the seam's boxes and dialogs: the find dialog is accepted, the
+// updater is handed to the test's driver while it is "modal".
+class CUpdaterSeam
+{
+public:
+    std::function<void(CFirmwareUpdateDlg&)> driver;
+    QList<ShownBox> boxes;
+    int updaterRuns = 0;
+    int otherDialogRuns = 0;   // the find dialog
+
+    CUpdaterSeam()
+    {
+        Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            boxes.append({icon, title, text});
+            return QMessageBox::Ok;
+        };
+        Modal().exec = [this](QDialog* dialog) {
+            auto* updater = qobject_cast<CFirmwareUpdateDlg*>(dialog);
+            if (!updater) {
+                ++otherDialogRuns;
+                return int(QDialog::Accepted);
+            }
+            ++updaterRuns;
+            updater->show();
+            if (driver)
+                driver(*updater);
+            return int(QDialog::Rejected);
+        };
+    }
+    ~CUpdaterSeam() { ResetModal(); }
+};
+
+} // namespace lulib::test

@@ -1,0 +1,229 @@
+// The firmware updater dialog over a serial line: an Ethernet controller
+// that the serial probe found on a pseudo-terminal, updated through its port
+// at 9600 bit/s (application) and 115200 bit/s (bootloader). One run at the
+// device's own timing; a refused slice with shortened waits.
+#include "FirmwareDlgTestSupport.h"
+
+#include "TTreeWidgetItem.h"
+#include "client/ClientTestMain.h"
+
+#include "CSerialBootloaderSim.h"
+#include "sim/NetworkDeviceIdentity.h"
+#include "sim/PrivateNetwork.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+using namespace lulib;
+using namespace lulib::test;
+using Controller = lulib::ILuController;
+
+namespace {
+
+const QString kSerialNumber = QStringLiteral("0012AB001A2B");
+const double kShortTimes = 0.05;
+
+// The controller's firmware answers the library's serial probe ("*", "RV",
+// "-") until it is reset into its bootloader, which then takes the records.
+class CSerialUpdateDeviceSim : public sim::CSerialBootloaderSim
+{
+public:
+    CSerialUpdateDeviceSim(const sim::NetworkDeviceIdentity& identity, int programSize,
+                           const sim::BootloaderSimFaults& faults)
+        : CSerialBootloaderSim(identity.serialNumber, programSize, faults)
+        , m_identity(identity)
+    {
+    }
+    ~CSerialUpdateDeviceSim() override { Stop(); }
+
+protected:
+    void OnReceived(const QByteArray& bytes) override
+    {
+        // The probe's "-" comes alone, without a line end, and is echoed at once.
+        if (bytes == "-" && !State().inBootloader) {
+            Send("-");
+            return;
+        }
+        CollectLines(bytes);
+    }
+
+    QByteArray AnswerLine(const QByteArray& line) override
+    {
+        if (State().inBootloader || line.startsWith('&'))
+            return CSerialBootloaderSim::AnswerLine(line);
+        if (line == "*")
+            return "*#1\r";
+        if (line == "RV")
+            return sim::DiscoveryAnswer(m_identity) + "V!\r";
+        return QByteArray();
+    }
+
+private:
+    const sim::NetworkDeviceIdentity m_identity;
+};
+
+// The records the bootloader saw: their start character and the digits up
+// to the checksum (record number, then type or data).
+QList<QByteArray> Records(const sim::CSerialDeviceSim& device)
+{
+    QList<QByteArray> records;
+    for (const QByteArray& line : device.ReceivedLines().Entries()) {
+        if (line.startsWith(':') || (line.startsWith('*') && line.size() > 1))
+            records.append(line.left(line.size() - 2));
+    }
+    return records;
+}
+
+} // namespace
+
+class FirmwareUpdateDlgSerialTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void fullUpdateOverTheSerialLine();
+    void refusedSliceStopsTheProgramming();
+
+private:
+    // The device on its port, the window, its row selected; the updater then
+    // opened for it with the driver running while it is open.
+    void RunUpdater(const sim::BootloaderSimFaults& faults, const std::function<void(CFirmwareUpdateDlg&)>& driver);
+
+    QTemporaryDir m_dir;
+    FirmwareFileSpec m_spec;
+    std::unique_ptr<CSerialUpdateDeviceSim> m_device;
+    std::unique_ptr<sim::CScopedSerialPortList> m_ports;
+    std::unique_ptr<CUpdaterSeam> m_seam;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void FirmwareUpdateDlgSerialTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    QVERIFY(m_dir.isValid());
+}
+
+void FirmwareUpdateDlgSerialTest::cleanup()
+{
+    m_window.reset();
+    m_seam.reset();
+    m_ports.reset();
+    m_device.reset();
+}
+
+void FirmwareUpdateDlgSerialTest::RunUpdater(const sim::BootloaderSimFaults& faults,
+                                             const std::function<void(CFirmwareUpdateDlg&)>& driver)
+{
+    sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    identity.serialNumber = kSerialNumber;
+    m_device = std::make_unique<CSerialUpdateDeviceSim>(identity, m_spec.chunk1Size, faults);
+    QVERIFY(m_device->Start());
+    m_ports = std::make_unique<sim::CScopedSerialPortList>(
+        std::initializer_list<const sim::CSerialDeviceSim*> {m_device.get()});
+    m_seam = std::make_unique<CUpdaterSeam>();
+    m_seam->driver = driver;
+
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->m_findButton->click();
+    const QList<QTreeWidgetItem*> rows =
+        m_window->m_controllersTree->findItems(m_device->PortName(), Qt::MatchExactly, 0);
+    QCOMPARE(rows.size(), 1);
+    m_window->m_controllersTree->setCurrentItem(rows.front());
+    const Controller controller = static_cast<TTreeWidgetItem<Controller>*>(rows.front())->GetValue();
+    QCOMPARE(controller.GetConnectionType(), LULIB_CONNECTION_TYPE_SERIAL);
+    m_device->ClearReceived();
+    m_window->OnFirmwareUpdate();
+    QCOMPARE(m_seam->updaterRuns, 1);
+}
+
+void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
+{
+    // Chunk 2 is never sent over the serial line, so it may be empty.
+    m_spec.chunk2Size = 0;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("serial.fw_update"), m_spec);
+    QElapsedTimer clock;
+    RunUpdater({}, [&](CFirmwareUpdateDlg& dialog) {
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        clock.start();
+        dialog.m_updateFirmwareButton->click();
+        const QStringList expected = {
+            QStringLiteral("Erasing device EEPROM memory successfull."),
+            QStringLiteral("Reseting device..."),
+            QStringLiteral("Reseting device successfull."),
+            QStringLiteral("Connecting to bootloader..."),
+            QStringLiteral("Connected to bootloader."),
+            QStringLiteral("Erasing device program memory..."),
+            QStringLiteral("Device program memory erased."),
+            QStringLiteral("Programming device program memory..."),
+            QStringLiteral("Device program memory programmed successfully."),
+            QStringLiteral("Reseting device..."),
+            QStringLiteral("Device reseted successfully."),
+            QStringLiteral("Programming PASSED..."),
+        };
+        const QStringList lines = StatusLines(dialog);
+        QCOMPARE(lines.mid(lines.size() - expected.size()), expected);
+    });
+    // The erase record alone waits 9 s; 8 s more before the search.
+    QVERIFY2(clock.elapsed() >= 17000, qPrintable(QString::number(clock.elapsed())));
+
+    const QByteArray serial = kSerialNumber.toLatin1();
+    const QList<QByteArray> lines = m_device->ReceivedLines().Entries();
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines[0], "&Brivona#E#" + serial);
+    QCOMPARE(lines[1], "&Brivona#B#" + serial);
+    const QByteArray chunk1 = Chunk1Of(m_spec);
+    const QList<QByteArray> expectedRecords = {
+        ":0000" "01" "03", ":0001" "01" "07", ":0002" "01" "09", ":0003" "01" "03",
+        "*0000" + chunk1.left(24).toHex().toUpper(), "*0001" + chunk1.mid(24, 24).toHex().toUpper(),
+        "*0002" + chunk1.mid(48).toHex().toUpper(), ":0003" "01" "09",
+    };
+    QCOMPARE(Records(*m_device), expectedRecords);
+    const sim::BootloaderSimState state = m_device->State();
+    QCOMPARE(state.eepromErases, 1);
+    QCOMPARE(state.programErases, 1);
+    QCOMPARE(state.programMemory, chunk1);
+    QCOMPARE(state.resets, 1);
+    QVERIFY(!state.inBootloader);
+    // The port is free again: the silent search finds the controller on it.
+    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
+    QCOMPARE(m_window->m_lastFirmwareFile, file);
+}
+
+void FirmwareUpdateDlgSerialTest::refusedSliceStopsTheProgramming()
+{
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("serial.fw_update"), m_spec);
+    sim::BootloaderSimFaults faults;
+    faults.failedSlice = 0;
+    RunUpdater(faults, [&](CFirmwareUpdateDlg& dialog) {
+        dialog.SetTimeScale(kShortTimes);
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        dialog.m_updateFirmwareButton->click();
+        const QStringList lines = StatusLines(dialog);
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 (QStringList {QStringLiteral("Programming device program memory..."),
+                               QStringLiteral("Device program memory programming failed!"),
+                               QStringLiteral("Programming FAILED! Please check device and retry...")}));
+    });
+    // The first slice, three times; nothing after it, no reset.
+    QList<QByteArray> slices;
+    for (const QByteArray& record : Records(*m_device)) {
+        if (record.startsWith('*'))
+            slices.append(record.mid(5));
+    }
+    const QByteArray first = Chunk1Of(m_spec).left(24).toHex().toUpper();
+    QCOMPARE(slices, (QList<QByteArray> {first, first, first}));
+    QCOMPARE(m_device->State().resets, 0);
+    QVERIFY(m_device->State().programMemory.isEmpty());
+}
+
+LULIB_CLIENT_TEST_MAIN(FirmwareUpdateDlgSerialTest)
+#include "FirmwareUpdateDlgSerialTest.moc"

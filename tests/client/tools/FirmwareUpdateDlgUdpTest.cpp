@@ -1,0 +1,534 @@
+// The firmware updater dialog over the network, opened by the main window
+// for an Ethernet controller inside the test's private network namespace:
+// the file check and what makes it stale, the refusals that send nothing,
+// one full update at the device's own timing, and the faults that must end
+// in FAILED. The simulated controller answers the library on its address,
+// the simulated bootloader the updater's datagrams on the same address.
+#include "FirmwareDlgTestSupport.h"
+
+#include "client/ClientTestMain.h"
+#include "TTreeWidgetItem.h"
+
+#include "CNetworkBootloaderSim.h"
+#include "sim/CNetworkProtocolSim.h"
+#include "sim/NetworkDeviceIdentity.h"
+#include "sim/PrivateNetwork.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTextDocument>
+
+#include <memory>
+
+using namespace lulib;
+using namespace lulib::test;
+using Controller = lulib::ILuController;
+
+namespace {
+
+const QString kSerialNumber = QStringLiteral("0012AB001A2B");
+// Fault runs wait a twentieth of the device's times.
+const double kShortTimes = 0.05;
+
+QByteArray Frame(quint16 sequence, quint8 command)
+{
+    QByteArray frame("\x5A\xA5\x1A\x2B", 4);
+    frame.append(char(sequence >> 8)).append(char(sequence & 0xFF)).append(char(command));
+    return frame;
+}
+
+} // namespace
+
+class FirmwareUpdateDlgUdpTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void checkEnablesUploadAndGoesStale();
+    void refusedFileSendsNothing();
+    void refusalsSendNothing_data();
+    void refusalsSendNothing();
+    void fullUpdateFlashesBothChunks();
+    void faultsEndInFailed_data();
+    void faultsEndInFailed();
+    void userInputWaitsForTheEnd();
+
+private:
+    // The controller's simulators, the window, and the controller connected.
+    void StartDevice(const sim::BootloaderSimFaults& faults = {}, bool inBootloader = false, int modeCode = 0,
+                     bool dhcp = false);
+    Controller ConnectedController();
+    // Opens the updater through the window; the driver runs while it is open.
+    void RunUpdater(const std::function<void(CFirmwareUpdateDlg&)>& driver);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<sim::CNetworkProtocolSim> m_controllerSim;
+    std::unique_ptr<sim::CNetworkBootloaderSim> m_bootloader;
+    std::unique_ptr<CUpdaterSeam> m_seam;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void FirmwareUpdateDlgUdpTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    QVERIFY(m_dir.isValid());
+}
+
+void FirmwareUpdateDlgUdpTest::init()
+{
+    m_seam = std::make_unique<CUpdaterSeam>();
+}
+
+void FirmwareUpdateDlgUdpTest::cleanup()
+{
+    m_window.reset();
+    m_bootloader.reset();
+    m_controllerSim.reset();
+    m_seam.reset();
+}
+
+void FirmwareUpdateDlgUdpTest::StartDevice(const sim::BootloaderSimFaults& faults, bool inBootloader, int modeCode,
+                                           bool dhcp)
+{
+    sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    identity.serialNumber = kSerialNumber;
+    identity.dhcp = dhcp;
+    m_controllerSim = std::make_unique<sim::CNetworkProtocolSim>(identity);
+    sim::NetworkDeviceState state = m_controllerSim->State();
+    state.modeCode = modeCode;
+    m_controllerSim->SetState(state);
+    QVERIFY(m_controllerSim->Start());
+    // Bound last on the shared port 30311, so the updater's datagrams to the
+    // address reach the bootloader's side.
+    m_bootloader = std::make_unique<sim::CNetworkBootloaderSim>(identity.address, kSerialNumber, faults, inBootloader);
+    QVERIFY(m_bootloader->Start());
+
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->m_findButton->click();
+}
+
+Controller FirmwareUpdateDlgUdpTest::ConnectedController()
+{
+    const QList<QTreeWidgetItem*> rows =
+        m_window->m_controllersTree->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
+    if (rows.size() != 1)
+        return Controller();
+    m_window->m_controllersTree->setCurrentItem(rows.front());
+    const Controller controller = static_cast<TTreeWidgetItem<Controller>*>(rows.front())->GetValue();
+    m_window->m_connectButton->click();
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_window->GetTransactionController().IsNull() && clock.elapsed() < 8000)
+        QTest::qWait(20);
+    return controller.IsConnected() ? controller : Controller();
+}
+
+void FirmwareUpdateDlgUdpTest::RunUpdater(const std::function<void(CFirmwareUpdateDlg&)>& driver)
+{
+    m_seam->driver = driver;
+    QVERIFY(m_window->m_firmwareUpdateButton->isEnabled());
+    m_window->m_firmwareUpdateButton->click();
+    QCOMPARE(m_seam->updaterRuns, 1);
+}
+
+void FirmwareUpdateDlgUdpTest::checkEnablesUploadAndGoesStale()
+{
+    StartDevice();
+    QVERIFY(!ConnectedController().IsNull());
+    FirmwareFileSpec spec;
+    spec.application = "<b>Strobe</b>";
+    const QString good = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), spec);
+    const QString other = WriteFirmwareFile(m_dir, QStringLiteral("other.fw_update"), FirmwareFileSpec());
+    m_window->m_lastFirmwareFile = QStringLiteral("last.fw_update");
+
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Firmware Update Dialog"));
+        QCOMPARE(dialog.size(), QSize(675, 561));
+        QCOMPARE(dialog.m_fileNameEdit->text(), QStringLiteral("last.fw_update"));
+        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+
+        dialog.m_fileNameEdit->setText(good);
+        dialog.m_checkFirmwareButton->click();
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        QCOMPARE(m_window->m_lastFirmwareFile, good);
+        const QStringList lines = StatusLines(dialog);
+        QCOMPARE(lines.first(), QString(36, QLatin1Char('*')));
+        // Header text is shown as it stands, never as markup.
+        QVERIFY(lines.contains(QStringLiteral("APPLICATION = <b>Strobe</b>")));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("Programming file is compatible with selected device... Programming is enabled... PASSED"));
+
+        // A name typed by hand makes the check stale at the first key.
+        dialog.m_fileNameEdit->setText(good + QLatin1Char('x'));
+        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        // A failed open after a passed check leaves nothing to flash.
+        dialog.m_fileNameEdit->setText(good);
+        dialog.m_checkFirmwareButton->click();
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        dialog.m_statusBox->clear();
+        dialog.m_fileNameEdit->blockSignals(true);   // as if the field had not told
+        dialog.m_fileNameEdit->setText(m_dir.filePath(QStringLiteral("missing.fw_update")));
+        dialog.m_fileNameEdit->blockSignals(false);
+        dialog.m_checkFirmwareButton->click();
+        QCOMPARE(StatusLines(dialog), QStringList {QStringLiteral("Could not open file!")});
+        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        dialog.OnUpdateFirmware();   // a stale check reaches nothing
+
+        // Browse: cancelled changes nothing; a chosen file needs its own check.
+        dialog.m_fileNameEdit->setText(good);
+        dialog.m_checkFirmwareButton->click();
+        QString chosen;
+        QString startDir = QStringLiteral("unset");
+        Modal().fileName = [&](QWidget*, ModalSeam::FileMode mode, const QString& caption, const QString& dir,
+                               const QString& filter) {
+            startDir = dir;
+            [&] {
+                QCOMPARE(mode, ModalSeam::FileMode::Open);
+                QCOMPARE(caption, QStringLiteral("Open encrypted firmware programming file"));
+                QCOMPARE(filter, QStringLiteral("Encrypted firmware programming file (*.fw_update)"));
+            }();
+            return chosen;
+        };
+        dialog.m_browseButton->click();
+        QCOMPARE(startDir, QString());
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        chosen = other;
+        dialog.m_browseButton->click();
+        QCOMPARE(dialog.m_fileNameEdit->text(), other);
+        QCOMPARE(m_window->m_lastFirmwareFile, other);
+        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        dialog.m_browseButton->click();
+        QCOMPARE(startDir, m_dir.path());
+    });
+    QCOMPARE(m_bootloader->ApplicationDatagrams().Entries().size(), 0);
+    QCOMPARE(m_bootloader->BootloaderFrames().Entries().size(), 0);
+}
+
+void FirmwareUpdateDlgUdpTest::refusedFileSendsNothing()
+{
+    StartDevice();
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    struct Case
+    {
+        const char* name;
+        FirmwareFileSpec spec;
+        QString lastMessage;
+    };
+    const QString notCompatible =
+        QStringLiteral("Programming file is NOT compatible with selected device... Programming is disabled... FAILED");
+    FirmwareFileSpec otherModel;
+    otherModel.model = "HVLU1";
+    FirmwareFileSpec newerHardware;
+    newerHardware.minHardware = "2.2";
+    newerHardware.maxHardware = "3";
+    FirmwareFileSpec emptyEeprom;   // the network path needs chunk 2
+    emptyEeprom.chunk2Size = 0;
+    const Case cases[] = {{"other model", otherModel, notCompatible},
+                          {"newer hardware", newerHardware, notCompatible},
+                          {"empty EEPROM image", emptyEeprom, notCompatible}};
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        for (const Case& c : cases) {
+            dialog.m_fileNameEdit->setText(WriteFirmwareFile(m_dir, QString::fromLatin1(c.name), c.spec));
+            dialog.m_checkFirmwareButton->click();
+            QVERIFY2(!dialog.m_updateFirmwareButton->isEnabled(), c.name);
+            QCOMPARE(StatusLines(dialog).last(), c.lastMessage);
+            dialog.OnUpdateFirmware();
+        }
+        QVERIFY(!dialog.IsBusy());
+    });
+    QVERIFY(controller.IsConnected());
+    QCOMPARE(m_bootloader->ApplicationDatagrams().Entries().size(), 0);
+    QCOMPARE(m_bootloader->BootloaderFrames().Entries().size(), 0);
+}
+
+void FirmwareUpdateDlgUdpTest::refusalsSendNothing_data()
+{
+    QTest::addColumn<int>("modeCode");
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("continuous mode") << 2 << false
+                                     << QStringLiteral("Can not update firmware while controller not in OFF mode.\n"
+                                                       "Please set running mode to OFF.\nFAILED");
+    QTest::newRow("DHCP") << 0 << true
+                          << QStringLiteral("Can not update firmware while controller uses DHCP IP configuration "
+                                            "protocol.\nPlease set persistent IP address.\nFAILED");
+}
+
+void FirmwareUpdateDlgUdpTest::refusalsSendNothing()
+{
+    QFETCH(int, modeCode);
+    QFETCH(bool, dhcp);
+    QFETCH(QString, text);
+    StartDevice({}, false, modeCode, dhcp);
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileSpec());
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        const QString status = dialog.m_statusBox->toPlainText();
+        dialog.m_updateFirmwareButton->click();
+        QCOMPARE(m_seam->boxes.size(), 1);
+        QCOMPARE(m_seam->boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(m_seam->boxes[0].title, QStringLiteral("Firmware Update"));
+        QCOMPARE(m_seam->boxes[0].text, text);
+        // Nothing else changes: the buttons, the status, the connection.
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        QVERIFY(dialog.m_checkFirmwareButton->isEnabled());
+        QCOMPARE(dialog.m_statusBox->toPlainText(), status);
+    });
+    QVERIFY(controller.IsConnected());
+    QCOMPARE(m_bootloader->ApplicationDatagrams().Entries().size(), 0);
+    QCOMPARE(m_bootloader->BootloaderFrames().Entries().size(), 0);
+}
+
+void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
+{
+    StartDevice();
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    const FirmwareFileSpec spec;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), spec);
+    // A transaction left set (done, never waited for) must not refuse the
+    // EEPROM step's raw send after the flash.
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.IsTransactionDone(), 5000);
+
+    struct DuringRun
+    {
+        bool seen = false;
+        bool busy = false, fieldEnabled = true, browseEnabled = true, checkEnabled = true, uploadEnabled = true;
+        bool visibleAfterReject = false, visibleAfterClose = false;
+        qsizetype datagramsBefore = 0, datagramsAfter = 0;
+    } during;
+    QElapsedTimer clock;
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        // Once the chain runs, nothing the user does may reach it.
+        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
+            if (during.seen || !dialog.m_statusBox->toPlainText().endsWith(QLatin1String("Connecting to bootloader...")))
+                return;
+            during.seen = true;
+            during.busy = dialog.IsBusy();
+            during.fieldEnabled = dialog.m_fileNameEdit->isEnabled();
+            during.browseEnabled = dialog.m_browseButton->isEnabled();
+            during.checkEnabled = dialog.m_checkFirmwareButton->isEnabled();
+            during.uploadEnabled = dialog.m_updateFirmwareButton->isEnabled();
+            dialog.reject();
+            during.visibleAfterReject = dialog.isVisible();
+            dialog.close();
+            during.visibleAfterClose = dialog.isVisible();
+            during.datagramsBefore = m_bootloader->ApplicationDatagrams().Entries().size();
+            dialog.OnUpdateFirmware();
+            dialog.OnCheckFirmwareFile();
+            dialog.OnFileNameBrowse();
+            during.datagramsAfter = m_bootloader->ApplicationDatagrams().Entries().size();
+        });
+        clock.start();
+        dialog.m_updateFirmwareButton->click();
+        QVERIFY(!dialog.IsBusy());
+        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        QVERIFY(!dialog.m_checkFirmwareButton->isEnabled());
+        QVERIFY(dialog.isVisible());
+
+        const QStringList expected = {
+            QStringLiteral("Sending command = Brivona#E#0012AB001A2B"),
+            QStringLiteral("Received message = Brivona!"),
+            QStringLiteral("Erasing device EEPROM memory successfull."),
+            QStringLiteral("Reseting device..."),
+            QStringLiteral("Sending command = Brivona#B#0012AB001A2B"),
+            QStringLiteral("Received message = Brivona!"),
+            QStringLiteral("Reseting device successfull."),
+            QStringLiteral("Connecting to bootloader..."),
+            QStringLiteral("Connected to bootloader."),
+            QStringLiteral("Erasing device program memory..."),
+            QStringLiteral("Device program memory erased."),
+            QStringLiteral("Programming device program memory..."),
+            QStringLiteral("Device program memory programmed successfully."),
+            QStringLiteral("Reseting device..."),
+            QStringLiteral("Device reseted successfully."),
+            QStringLiteral("Connecting to controller..."),
+            QStringLiteral("Programming controller EEPROM memory..."),
+            QStringLiteral("Device EEPROM memory programmed successfully."),
+            QStringLiteral("Programming PASSED..."),
+        };
+        const QStringList lines = StatusLines(dialog);
+        QCOMPARE(lines.mid(lines.size() - expected.size()), expected);
+    });
+    // 20 s for the new application to start, 8 s before the search.
+    QVERIFY2(clock.elapsed() >= 28000, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(during.seen);
+    QVERIFY(during.busy);
+    QVERIFY(!during.fieldEnabled && !during.browseEnabled && !during.checkEnabled && !during.uploadEnabled);
+    QVERIFY(during.visibleAfterReject);
+    QVERIFY(during.visibleAfterClose);
+    QCOMPARE(during.datagramsAfter, during.datagramsBefore);
+
+    const QList<QByteArray> commands = m_bootloader->ApplicationDatagrams().Entries();
+    QCOMPARE(commands, (QList<QByteArray> {"Brivona#E#0012AB001A2B", "Brivona#B#0012AB001A2B"}));
+    const QList<QByteArray> frames = m_bootloader->BootloaderFrames().Entries();
+    QCOMPARE(frames.size(), 6);   // connect, erase, three slices, reset
+    QCOMPARE(frames[0], Frame(0, 3));
+    QCOMPARE(frames[1], Frame(1, 7));
+    QCOMPARE(frames[2], Frame(2, 4) + Chunk1Of(spec).left(24));
+    QCOMPARE(frames[4], Frame(4, 4) + Chunk1Of(spec).mid(48));
+    QCOMPARE(frames[5], Frame(5, 9));
+    const sim::BootloaderSimState state = m_bootloader->State();
+    QCOMPARE(state.eepromErases, 1);
+    QCOMPARE(state.bootloaderEntries, 1);
+    QCOMPARE(state.programErases, 1);
+    QCOMPARE(state.programMemory, Chunk1Of(spec));
+    QCOMPARE(state.resets, 1);
+    QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(spec)});
+
+    // The dialog has disconnected again; the silent search lists the controller.
+    QCOMPARE(m_seam->boxes.size(), 0);
+    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
+    QCOMPARE(m_window->m_lastFirmwareFile, file);
+}
+
+void FirmwareUpdateDlgUdpTest::faultsEndInFailed_data()
+{
+    QTest::addColumn<bool>("silentApplication");
+    QTest::addColumn<bool>("silentBootloader");
+    QTest::addColumn<int>("failedSlice");
+    QTest::addColumn<bool>("inBootloader");
+    QTest::addColumn<bool>("eepromRefused");
+    QTest::addColumn<QStringList>("ending");
+    QTest::addColumn<int>("flashedBytes");
+
+    const QString failed = QStringLiteral("Programming FAILED! Please check device and retry...");
+    // Its application is gone, its bootloader answers: the update goes on.
+    QTest::newRow("already in bootloader")
+        << false << false << -1 << true << false
+        << QStringList {QStringLiteral("Erasing device EEPROM memory failed. Device might already be in bootloader "
+                                       "mode. Continuing..."),
+                        QStringLiteral("Reseting device..."),
+                        QStringLiteral("Sending command = Brivona#B#0012AB001A2B"),
+                        QStringLiteral("Sending command = Brivona#B#0012AB001A2B"),
+                        QStringLiteral("Sending command = Brivona#B#0012AB001A2B"),
+                        QStringLiteral("Sending command = Brivona#B#0012AB001A2B"),
+                        QStringLiteral("Reseting device failed. Device might already be in bootloader mode. "
+                                       "Continuing..."),
+                        QStringLiteral("Connecting to bootloader..."),
+                        QStringLiteral("Connected to bootloader.")}
+        << 50;
+    QTest::newRow("wholly silent") << true << true << -1 << false << false
+                                   << QStringList {QStringLiteral("Connecting to bootloader..."),
+                                                   QStringLiteral("Connecting to bootloader failed!"), failed}
+                                   << 0;
+    QTest::newRow("silent bootloader") << false << true << -1 << false << false
+                                       << QStringList {QStringLiteral("Connecting to bootloader failed!"), failed}
+                                       << 0;
+    QTest::newRow("failed slice") << false << false << 1 << false << false
+                                  << QStringList {QStringLiteral("Programming device program memory..."),
+                                                  QStringLiteral("Device program memory programming failed!"),
+                                                  failed}
+                                  << 24;
+    QTest::newRow("failed UF#") << false << false << -1 << false << true
+                                << QStringList {QStringLiteral("Programming controller EEPROM memory..."),
+                                                QStringLiteral("Device EEPROM memory programming failed!"), failed}
+                                << 50;
+}
+
+void FirmwareUpdateDlgUdpTest::faultsEndInFailed()
+{
+    QFETCH(bool, silentApplication);
+    QFETCH(bool, silentBootloader);
+    QFETCH(int, failedSlice);
+    QFETCH(bool, inBootloader);
+    QFETCH(bool, eepromRefused);
+    QFETCH(QStringList, ending);
+    QFETCH(int, flashedBytes);
+
+    sim::BootloaderSimFaults faults;
+    faults.silentApplication = silentApplication;
+    faults.silentBootloader = silentBootloader;
+    faults.failedSlice = failedSlice;
+    StartDevice(faults, inBootloader);
+    QVERIFY(!ConnectedController().IsNull());
+    if (eepromRefused)
+        m_controllerSim->SetEepromAnswer("UR#1\rU!\r");
+    const FirmwareFileSpec spec;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), spec);
+    const bool passes = ending.last() != QLatin1String("Programming FAILED! Please check device and retry...");
+
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        dialog.SetTimeScale(kShortTimes);
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        dialog.m_updateFirmwareButton->click();
+        QStringList lines = StatusLines(dialog);
+        const QString last = passes ? QStringLiteral("Programming PASSED...") : ending.last();
+        QCOMPARE(lines.last(), last);
+        // The ending, in order, within the run's messages.
+        qsizetype at = 0;
+        for (const QString& line : ending) {
+            at = lines.indexOf(line, at);
+            QVERIFY2(at >= 0, qPrintable(line + QLatin1String("\n---\n") + lines.join(QLatin1Char('\n'))));
+            ++at;
+        }
+    });
+    const sim::BootloaderSimState state = m_bootloader->State();
+    QCOMPARE(state.programMemory, Chunk1Of(spec).left(flashedBytes));
+    // The program is started only when all of it was flashed.
+    QCOMPARE(state.resets, flashedBytes == spec.chunk1Size ? 1 : 0);
+    const bool eepromTaken = passes;
+    QCOMPARE(m_controllerSim->EepromImages().size(), eepromTaken || eepromRefused ? 1 : 0);
+    if (passes)
+        QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(spec)});
+}
+
+void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("Input from the window system needs an X server (the _xvfb run).");
+    StartDevice();
+    QVERIFY(!ConnectedController().IsNull());
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileSpec());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    int findsBefore = 0;
+    int findsDuringRun = -1;
+    RunUpdater([&](CFirmwareUpdateDlg& dialog) {
+        dialog.SetTimeScale(kShortTimes);
+        dialog.move(m_window->mapToGlobal(QPoint(m_window->width() / 2, 0)));   // off the Find button
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        findsBefore = m_seam->otherDialogRuns;
+        bool clicked = false;
+        // A real click on the main window's Find button in the middle of the
+        // run: a search then would change the list under the update.
+        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
+            const QString text = dialog.m_statusBox->toPlainText();
+            if (!clicked && text.endsWith(QLatin1String("Connecting to bootloader..."))) {
+                clicked = true;
+                const QPoint at = m_window->m_findButton->mapToGlobal(m_window->m_findButton->rect().center());
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                   QStringLiteral("click"), QStringLiteral("1")});
+            } else if (text.endsWith(QLatin1String("Programming PASSED..."))) {
+                findsDuringRun = m_seam->otherDialogRuns - findsBefore;
+            }
+        });
+        dialog.m_updateFirmwareButton->click();
+        QVERIFY(clicked);
+    });
+    QCOMPARE(findsDuringRun, 0);
+    // The click was only held: it runs once the update has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(m_seam->otherDialogRuns, findsBefore + 1, 10000);
+}
+
+LULIB_CLIENT_TEST_MAIN(FirmwareUpdateDlgUdpTest)
+#include "FirmwareUpdateDlgUdpTest.moc"

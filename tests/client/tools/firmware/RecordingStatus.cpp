@@ -1,0 +1,15 @@
+#include "RecordingStatus.h"
+
+namespace lulib::firmware {
+
+void CRecordingStatus::AppendStatus(const QString& text)
+{
+    m_messages.append(text);
+}
+
+void CRecordingStatus::ProcessEvents()
+{
+    ++m_eventRounds;
+}
+
+} // namespace lulib::firmware

@@ -1,0 +1,192 @@
+#include "CNetworkBootloaderSim.h"
+
+#include "PrivateNetwork.h"
+
+#include <QMutexLocker>
+#include <QNetworkDatagram>
+#include <QThread>
+#include <QUdpSocket>
+
+namespace lulib::sim {
+
+namespace {
+
+constexpr quint16 kApplicationPort = 30311;
+constexpr quint16 kBootloaderPort = 16388;
+const QByteArray kApplicationAnswer = QByteArrayLiteral("Brivona!");
+constexpr int kFrameHeaderSize = 7;
+constexpr int kReplySize = 18;
+
+quint16 WordAt(const QByteArray& bytes, int offset)
+{
+    return quint16(quint8(bytes.at(offset)) << 8 | quint8(bytes.at(offset + 1)));
+}
+
+void PutWord(QByteArray& bytes, int offset, quint16 value)
+{
+    bytes[offset] = char(value >> 8);
+    bytes[offset + 1] = char(value & 0xFF);
+}
+
+QByteArray Reply(quint16 id, quint16 sequence, quint8 command, quint16 status)
+{
+    QByteArray reply(kReplySize, '\0');
+    PutWord(reply, 0, 0x5AA5);
+    PutWord(reply, 2, id);
+    PutWord(reply, 4, sequence);
+    reply[6] = char(command);
+    PutWord(reply, 10, id);
+    PutWord(reply, 16, status);
+    return reply;
+}
+
+} // namespace
+
+CNetworkBootloaderSim::CNetworkBootloaderSim(const QHostAddress& address, const QString& serialNumber,
+                                             const BootloaderSimFaults& faults, bool startInBootloader)
+    : m_address(address)
+    , m_serialNumber(serialNumber)
+    , m_controllerId(quint16(serialNumber.right(4).toUInt(nullptr, 16)))
+    , m_faults(faults)
+{
+    m_state.inBootloader = startInBootloader;
+}
+
+CNetworkBootloaderSim::~CNetworkBootloaderSim()
+{
+    Stop();
+}
+
+bool CNetworkBootloaderSim::Start()
+{
+    if (m_thread || !InPrivateNetwork())
+        return false;
+    m_thread = new QThread();
+    m_context = new QObject();
+    m_context->moveToThread(m_thread);
+    m_thread->start();
+    bool bound = false;
+    QMetaObject::invokeMethod(
+        m_context, [this, &bound]() {
+            m_applicationSocket = new QUdpSocket();
+            m_bootloaderSocket = new QUdpSocket();
+            // The discovery simulator may share the application port.
+            bound = m_applicationSocket->bind(m_address, kApplicationPort,
+                                              QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+                    && m_bootloaderSocket->bind(m_address, kBootloaderPort);
+            QObject::connect(m_applicationSocket, &QUdpSocket::readyRead, m_applicationSocket,
+                             [this]() { OnApplicationDatagrams(); });
+            QObject::connect(m_bootloaderSocket, &QUdpSocket::readyRead, m_bootloaderSocket,
+                             [this]() { OnBootloaderFrames(); });
+        },
+        Qt::BlockingQueuedConnection);
+    if (!bound)
+        Stop();
+    return bound;
+}
+
+void CNetworkBootloaderSim::Stop()
+{
+    if (!m_thread)
+        return;
+    QMetaObject::invokeMethod(
+        m_context, [this]() {
+            delete m_applicationSocket;
+            m_applicationSocket = nullptr;
+            delete m_bootloaderSocket;
+            m_bootloaderSocket = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_context;
+    m_context = nullptr;
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+BootloaderSimState CNetworkBootloaderSim::State() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_state;
+}
+
+void CNetworkBootloaderSim::OnApplicationDatagrams()
+{
+    const QByteArray erase = "Brivona#E#" + m_serialNumber.toLatin1();
+    const QByteArray reset = "Brivona#B#" + m_serialNumber.toLatin1();
+    while (m_applicationSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_applicationSocket->receiveDatagram();
+        const QByteArray data = datagram.data();
+        m_applicationDatagrams.Append(data);
+        QMutexLocker locker(&m_lock);
+        // In its bootloader the controller runs no application to answer.
+        if (m_state.inBootloader || m_faults.silentApplication || (data != erase && data != reset))
+            continue;
+        if (data == erase) {
+            ++m_state.eepromErases;
+        } else {
+            ++m_state.bootloaderEntries;
+            m_state.inBootloader = true;
+        }
+        locker.unlock();
+        m_applicationSocket->writeDatagram(kApplicationAnswer, datagram.senderAddress(),
+                                           quint16(datagram.senderPort()));
+    }
+}
+
+void CNetworkBootloaderSim::OnBootloaderFrames()
+{
+    while (m_bootloaderSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_bootloaderSocket->receiveDatagram();
+        m_bootloaderFrames.Append(datagram.data());
+        const QByteArray reply = AnswerFrame(datagram.data());
+        if (!reply.isEmpty())
+            m_bootloaderSocket->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+    }
+}
+
+QByteArray CNetworkBootloaderSim::AnswerFrame(const QByteArray& frame)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_state.inBootloader || m_faults.silentBootloader || frame.size() < kFrameHeaderSize
+        || WordAt(frame, 0) != 0x5AA5 || WordAt(frame, 2) != m_controllerId)
+        return QByteArray();
+    const quint16 sequence = WordAt(frame, 4);
+    const quint8 command = quint8(frame.at(6));
+    const QByteArray payload = frame.mid(kFrameHeaderSize);
+    quint16 status = 0;
+    switch (command) {
+    case 3:
+        status = 0x4000;
+        break;
+    case 7:
+        ++m_state.programErases;
+        m_state.programMemory.clear();
+        status = 0x2000;
+        break;
+    case 4:
+        if (payload.isEmpty() || payload.size() > 24)
+            return QByteArray();
+        if (m_state.slices == m_faults.failedSlice)
+            break;   // refused: a status without the acknowledge bits
+        if (sequence != m_lastProgramSequence) {
+            m_lastProgramSequence = sequence;
+            m_state.programMemory.append(payload);
+            ++m_state.slices;
+        }
+        status = 0x0008;
+        break;
+    case 9:
+        ++m_state.resets;
+        m_state.inBootloader = false;
+        status = 0x4000;
+        break;
+    default:
+        return QByteArray();
+    }
+    // A malformed answer: right in every field but the sequence number.
+    return Reply(m_controllerId, m_faults.badReplies ? quint16(sequence + 1) : sequence, command, status);
+}
+
+} // namespace lulib::sim
