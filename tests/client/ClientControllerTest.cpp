@@ -8,6 +8,7 @@
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
 #include "tools/CFindDlg.h"
+#include "tools/CUdpDlg.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"
@@ -92,6 +93,8 @@ private:
     int m_findDialogRuns = 0;
     int m_findDialogResult = QDialog::Accepted;
     QString m_saveFileName;
+    QString m_consoleAddress;
+    bool m_connectedDuringConsole = true;
 };
 
 void ClientControllerTest::initTestCase()
@@ -107,6 +110,8 @@ void ClientControllerTest::init()
     m_findDialogRuns = 0;
     m_findDialogResult = QDialog::Accepted;
     m_saveFileName.clear();
+    m_consoleAddress.clear();
+    m_connectedDuringConsole = true;
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes.append({icon, title, text});
@@ -116,6 +121,12 @@ void ClientControllerTest::init()
         return m_saveFileName;
     };
     Modal().exec = [this](QDialog* dialog) {
+        if (auto* console = qobject_cast<CUdpDlg*>(dialog)) {
+            m_consoleAddress = console->m_address->text();
+            m_connectedDuringConsole = !m_window->GetSelectedController().IsNull()
+                                       && m_window->GetSelectedController().IsConnected();
+            return int(QDialog::Rejected);
+        }
         ++m_findDialogRuns;
         return m_findDialogResult;
     };
@@ -603,9 +614,10 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
 
     // The console takes the port for its run and gives it back.
     m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
-    QCOMPARE(m_boxes.size(), 1);
-    QVERIFY(m_boxes[0].title.contains(QStringLiteral("255.255.255.255")));
+    QCOMPARE(m_consoleAddress, QStringLiteral("255.255.255.255"));
+    QVERIFY(!m_connectedDuringConsole);
     QVERIFY(serial.IsConnected());
+    QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Connected"));
 
     // Disconnect through the window.
     m_window->m_disconnectButton->click();

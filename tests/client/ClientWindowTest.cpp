@@ -28,11 +28,17 @@ private slots:
 private:
     std::unique_ptr<CLuLibClient> m_window;
     QStringList m_boxes;   // titles of the message boxes shown
+    QStringList m_dialogs; // titles of the dialogs run
 };
 
 void ClientWindowTest::init()
 {
     m_boxes.clear();
+    m_dialogs.clear();
+    Modal().exec = [this](QDialog* dialog) {
+        m_dialogs << dialog->windowTitle();
+        return int(QDialog::Rejected);
+    };
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon, const QString& title, const QString&,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes << title;
@@ -103,7 +109,9 @@ void ClientWindowTest::toolKeysWorkWithoutSelection()
     }
     QTest::keyClick(m_window->m_controllersTree, Qt::Key_F4);
     QTest::keyClick(m_window->m_logList, Qt::Key_F1);
-    QCOMPARE(m_boxes.size(), 2);
+    QTest::keyClick(m_window->m_logList, Qt::Key_F3);
+    QCOMPARE(m_dialogs, QStringList({"Digital Lighthead Signature", "UDP Sending Dialog"}));
+    QCOMPARE(m_boxes.size(), 1);
 }
 
 void ClientWindowTest::secondWindowInOneProcess()
