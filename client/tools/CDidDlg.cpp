@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTableWidgetItem>
 
 #include <array>
@@ -141,6 +142,9 @@ void CDidDlg::UpdateRawTabFromSignature()
     }
     const int pages = m_signature.GetPagesCount();
     const int pageSize = m_signature.GetPagesSize();
+    // The headers' own minimum would make the 26-pixel cells wider.
+    m_dataTable->horizontalHeader()->setMinimumSectionSize(kCellSize);
+    m_dataTable->verticalHeader()->setMinimumSectionSize(kCellSize);
     m_dataTable->setRowCount(pages);
     m_dataTable->setColumnCount(pageSize);
     for (int row = 0; row < pages; ++row) {

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+class DidDlgTest;
+
 namespace lulib {
 
 class CCircuitWidget;
@@ -40,6 +42,9 @@ public slots:
     void RawTabUpdate(int index);
 
 private:
+    // The write's result is not shown; its test looks at it.
+    friend class ::DidDlgTest;
+
     void UpdateFromController();
     bool ReadEEPROM();
     bool WriteEEPROM();
