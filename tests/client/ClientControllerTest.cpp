@@ -66,6 +66,7 @@ private slots:
     void logSaveFailuresAreReported();
     void droppedConnectionEndsWatching();
     void serialControllerConnectsAndF3FreesItsPort();
+    void failedReconnectAfterF3ShowsInTheRow();
     void wrapperValuesOfAController();
 
 private:
@@ -95,6 +96,7 @@ private:
     QString m_saveFileName;
     QString m_consoleAddress;
     bool m_connectedDuringConsole = true;
+    bool m_unplugDuringConsole = false;   // the serial device goes while the console runs
 };
 
 void ClientControllerTest::initTestCase()
@@ -112,6 +114,7 @@ void ClientControllerTest::init()
     m_saveFileName.clear();
     m_consoleAddress.clear();
     m_connectedDuringConsole = true;
+    m_unplugDuringConsole = false;
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes.append({icon, title, text});
@@ -125,6 +128,8 @@ void ClientControllerTest::init()
             m_consoleAddress = console->m_address->text();
             m_connectedDuringConsole = !m_window->GetSelectedController().IsNull()
                                        && m_window->GetSelectedController().IsConnected();
+            if (m_unplugDuringConsole)
+                m_serial->Stop();
             return int(QDialog::Rejected);
         }
         ++m_findDialogRuns;
@@ -623,6 +628,20 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
     m_window->m_disconnectButton->click();
     QVERIFY(!serial.IsConnected());
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
+}
+
+void ClientControllerTest::failedReconnectAfterF3ShowsInTheRow()
+{
+    StartWindowAndFind();
+    const Controller serial = Select(m_serial->PortName());
+    QVERIFY(!serial.IsNull());
+    ConnectSelected();
+    m_unplugDuringConsole = true;
+    m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
+    QVERIFY(!serial.IsConnected());
+    QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
+    QVERIFY(m_window->m_connectButton->isEnabled());
+    QVERIFY(!m_window->m_disconnectButton->isEnabled());
 }
 
 void ClientControllerTest::wrapperValuesOfAController()
