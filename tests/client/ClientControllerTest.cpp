@@ -8,6 +8,7 @@
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
 #include "tools/CFindDlg.h"
+#include "tools/CSetDeviceIpDlg.h"
 #include "tools/CUdpDlg.h"
 
 #include "sim/CNetworkProtocolSim.h"
@@ -67,6 +68,7 @@ private slots:
     void droppedConnectionEndsWatching();
     void serialControllerConnectsAndF3FreesItsPort();
     void failedReconnectAfterF3ShowsInTheRow();
+    void acceptedSetAddressSearchesAgainSilently();
     void wrapperValuesOfAController();
 
 private:
@@ -97,6 +99,8 @@ private:
     QString m_consoleAddress;
     bool m_connectedDuringConsole = true;
     bool m_unplugDuringConsole = false;   // the serial device goes while the console runs
+    QString m_setAddressShown;
+    int m_setAddressResult = QDialog::Accepted;
 };
 
 void ClientControllerTest::initTestCase()
@@ -115,6 +119,8 @@ void ClientControllerTest::init()
     m_consoleAddress.clear();
     m_connectedDuringConsole = true;
     m_unplugDuringConsole = false;
+    m_setAddressShown.clear();
+    m_setAddressResult = QDialog::Accepted;
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes.append({icon, title, text});
@@ -131,6 +137,10 @@ void ClientControllerTest::init()
             if (m_unplugDuringConsole)
                 m_serial->Stop();
             return int(QDialog::Rejected);
+        }
+        if (auto* setAddress = qobject_cast<CSetDeviceIpDlg*>(dialog)) {
+            m_setAddressShown = setAddress->m_ipAddress->text();
+            return m_setAddressResult;
         }
         ++m_findDialogRuns;
         return m_findDialogResult;
@@ -642,6 +652,25 @@ void ClientControllerTest::failedReconnectAfterF3ShowsInTheRow()
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
     QVERIFY(m_window->m_connectButton->isEnabled());
     QVERIFY(!m_window->m_disconnectButton->isEnabled());
+}
+
+void ClientControllerTest::acceptedSetAddressSearchesAgainSilently()
+{
+    StartWindowAndFind();
+    QVERIFY(!Select(kEthernetAddress).IsNull());
+    const int findRuns = m_findDialogRuns;
+    const int discoveries = m_sims[0]->DiscoveryRequestCount();
+    m_setAddressResult = QDialog::Rejected;
+    m_window->m_setIpButton->click();
+    QCOMPARE(m_setAddressShown, QString::fromLatin1(kEthernetAddress));
+    QCOMPARE(m_sims[0]->DiscoveryRequestCount(), discoveries);
+
+    // Accepted: the controllers are searched again without the options box.
+    m_setAddressResult = QDialog::Accepted;
+    m_window->m_setIpButton->click();
+    QVERIFY(m_sims[0]->DiscoveryRequestCount() > discoveries);
+    QCOMPARE(m_findDialogRuns, findRuns);
+    QVERIFY(Row(kEthernetAddress));
 }
 
 void ClientControllerTest::wrapperValuesOfAController()
