@@ -97,6 +97,7 @@ private slots:
     void circuitFormLimits();
     void readEditAndWriteSixteenPages();
     void failedAndSilentPagesDoNotEndTheWrite();
+    void rawViewIsWrittenAsShownWithFreshChecksums();
     void thirteenCircuitsBecomeTwelve();
     void definitionFilesOpenAndSave();
     void removeCircuitDeletesItsPage();
@@ -371,6 +372,28 @@ void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()
     m_device->SetRawAnswer(PageRequest(image, 5), "UL#0\rU!\r");
     m_device->SetRawAnswer(PageRequest(image, 9), "UL#0\rU!\r");
     QVERIFY(dialog.WriteEEPROM());
+}
+
+void DidDlgTest::rawViewIsWrittenAsShownWithFreshChecksums()
+{
+    // Bytes the format does not carry: gone once the form has re-encoded.
+    sim::NetworkDeviceState state = m_device->State();
+    state.eepromPages[15][3] = 0x5A;
+    state.eepromPages[15][31] = char(CEepromSignature::CalcCRC(state.eepromPages[15].left(31)));
+    m_device->SetState(state);
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    CDidDlg dialog;
+    dialog.SetController(controller);
+    QCOMPARE(dialog.GetSignature().GetPageQ(15)->at(3), '\0');
+
+    dialog.m_dataTab->setCurrentIndex(1);
+    dialog.m_dataTable->item(3, 0)->setText(QStringLiteral("41"));   // serial number "A-0042"
+    dialog.m_writeButton->click();
+    const QByteArray page = m_device->State().eepromPages.at(3);
+    QCOMPARE(page.at(0), 'A');
+    QCOMPARE(quint8(page.at(31)), CEepromSignature::CalcCRC(page.left(31)));
+    QCOMPARE(dialog.m_serialEdit->text(), QStringLiteral("A-0042"));
 }
 
 void DidDlgTest::thirteenCircuitsBecomeTwelve()
