@@ -112,8 +112,6 @@ private:
     // Every disconnect of a controller, by the user, a dropped link or a
     // freed port, goes through here: a transaction watched on it ends now.
     void DisconnectController(ILuController controller);
-    // Stands in for the dialogs that come with later versions.
-    void ShowNotAvailable(const QString& tool);
 
     CCallbackEventHandler m_callbackHandler;
     ILuLibAPIValue m_api;

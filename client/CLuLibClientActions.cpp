@@ -4,8 +4,11 @@
 #include "IpAddress.h"
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
+#include "tools/CDidDlg.h"
 #include "tools/CFindDlg.h"
 #include "tools/CFirmwareUpdateDlg.h"
+#include "tools/CSetDeviceIpDlg.h"
+#include "tools/CUdpDlg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -187,14 +190,23 @@ void CLuLibClient::OnCheckParams()
 void CLuLibClient::OnSetIpController()
 {
     const ILuController controller = GetSelectedController();
-    if (controller.IsNull() || controller.IsConnected())
+    if (controller.IsNull())
         return;
-    ShowNotAvailable(tr("Set Address"));
+    CSetDeviceIpDlg dialog(this);
+    dialog.SetAPI(m_api);
+    if (controller.IsConnected())
+        return;
+    dialog.SetController(controller);
+    if (Modal().exec(&dialog) == QDialog::Accepted)
+        FindAllControllers(true);
+    dialog.ReleaseController(controller);
 }
 
 void CLuLibClient::OnShowDid()
 {
-    ShowNotAvailable(tr("Lighthead Signature Editor"));
+    CDidDlg dialog(this);
+    dialog.SetController(GetSelectedController());
+    Modal().exec(&dialog);
     UpdateControllerActions();
 }
 
@@ -212,7 +224,11 @@ void CLuLibClient::OnUdpDlg()
         DisconnectController(controller);
         reconnect = true;
     }
-    ShowNotAvailable(tr("Raw Message Console (%1)").arg(address));
+    {
+        CUdpDlg console(this, address);
+        Modal().exec(&console);
+    }
+    // The row shows what the reconnect gave, also when it failed.
     if (reconnect)
         controller.Connect();
     UpdateControllerActions();
@@ -225,13 +241,6 @@ void CLuLibClient::OnFirmwareUpdate()
     CFirmwareUpdateDlg dialog(this);
     dialog.SetController(GetSelectedController());
     Modal().exec(&dialog);
-}
-
-void CLuLibClient::ShowNotAvailable(const QString& tool)
-{
-    Modal().messageBox(this, QMessageBox::Information, tool,
-                       tr("%1 comes with a later version of LuLibClient.").arg(tool), QMessageBox::Ok,
-                       QMessageBox::Ok);
 }
 
 void CLuLibClient::UpdateControllerActions()

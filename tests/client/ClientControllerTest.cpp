@@ -8,6 +8,8 @@
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
 #include "tools/CFindDlg.h"
+#include "tools/CSetDeviceIpDlg.h"
+#include "tools/CUdpDlg.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"
@@ -68,6 +70,8 @@ private slots:
     void logRedrawRunsNoQueuedEvents();
     void consoleAddressFollowsSelection();
     void serialControllerConnectsAndF3FreesItsPort();
+    void failedReconnectAfterF3ShowsInTheRow();
+    void acceptedSetAddressSearchesAgainSilently();
     void wrapperValuesOfAController();
 
 private:
@@ -95,6 +99,11 @@ private:
     int m_findDialogRuns = 0;
     int m_findDialogResult = QDialog::Accepted;
     QString m_saveFileName;
+    QString m_consoleAddress;
+    bool m_connectedDuringConsole = true;
+    bool m_unplugDuringConsole = false;   // the serial device goes while the console runs
+    QString m_setAddressShown;
+    int m_setAddressResult = QDialog::Accepted;
 };
 
 void ClientControllerTest::initTestCase()
@@ -110,6 +119,11 @@ void ClientControllerTest::init()
     m_findDialogRuns = 0;
     m_findDialogResult = QDialog::Accepted;
     m_saveFileName.clear();
+    m_consoleAddress.clear();
+    m_connectedDuringConsole = true;
+    m_unplugDuringConsole = false;
+    m_setAddressShown.clear();
+    m_setAddressResult = QDialog::Accepted;
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes.append({icon, title, text});
@@ -119,6 +133,18 @@ void ClientControllerTest::init()
         return m_saveFileName;
     };
     Modal().exec = [this](QDialog* dialog) {
+        if (auto* console = qobject_cast<CUdpDlg*>(dialog)) {
+            m_consoleAddress = console->m_address->text();
+            m_connectedDuringConsole = !m_window->GetSelectedController().IsNull()
+                                       && m_window->GetSelectedController().IsConnected();
+            if (m_unplugDuringConsole)
+                m_serial->Stop();
+            return int(QDialog::Rejected);
+        }
+        if (auto* setAddress = qobject_cast<CSetDeviceIpDlg*>(dialog)) {
+            m_setAddressShown = setAddress->m_ipAddress->text();
+            return m_setAddressResult;
+        }
         ++m_findDialogRuns;
         return m_findDialogResult;
     };
@@ -678,9 +704,10 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
 
     // The console takes the port for its run and gives it back.
     m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
-    QCOMPARE(m_boxes.size(), 1);
-    QVERIFY(m_boxes[0].title.contains(QStringLiteral("255.255.255.255")));
+    QCOMPARE(m_consoleAddress, QStringLiteral("255.255.255.255"));
+    QVERIFY(!m_connectedDuringConsole);
     QVERIFY(serial.IsConnected());
+    QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Connected"));
 
     // Taking the port from a watched read ends the watch at once.
     m_serial->ClearReceived();
@@ -696,6 +723,39 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
     m_window->m_disconnectButton->click();
     QVERIFY(!serial.IsConnected());
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
+}
+
+void ClientControllerTest::failedReconnectAfterF3ShowsInTheRow()
+{
+    StartWindowAndFind();
+    const Controller serial = Select(m_serial->PortName());
+    QVERIFY(!serial.IsNull());
+    ConnectSelected();
+    m_unplugDuringConsole = true;
+    m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
+    QVERIFY(!serial.IsConnected());
+    QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
+    QVERIFY(m_window->m_connectButton->isEnabled());
+    QVERIFY(!m_window->m_disconnectButton->isEnabled());
+}
+
+void ClientControllerTest::acceptedSetAddressSearchesAgainSilently()
+{
+    StartWindowAndFind();
+    QVERIFY(!Select(kEthernetAddress).IsNull());
+    const int findRuns = m_findDialogRuns;
+    const int discoveries = m_sims[0]->DiscoveryRequestCount();
+    m_setAddressResult = QDialog::Rejected;
+    m_window->m_setIpButton->click();
+    QCOMPARE(m_setAddressShown, QString::fromLatin1(kEthernetAddress));
+    QCOMPARE(m_sims[0]->DiscoveryRequestCount(), discoveries);
+
+    // Accepted: the controllers are searched again without the options box.
+    m_setAddressResult = QDialog::Accepted;
+    m_window->m_setIpButton->click();
+    QVERIFY(m_sims[0]->DiscoveryRequestCount() > discoveries);
+    QCOMPARE(m_findDialogRuns, findRuns);
+    QVERIFY(Row(kEthernetAddress));
 }
 
 void ClientControllerTest::wrapperValuesOfAController()

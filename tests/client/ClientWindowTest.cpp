@@ -32,12 +32,18 @@ private:
     std::unique_ptr<CLuLibClient> m_window;
     QStringList m_boxes;   // titles of the message boxes shown
     QTemporaryDir m_programDir;   // no "defs" or "doc" near it: F1 starts no viewer
+    QStringList m_dialogs; // titles of the dialogs run
 };
 
 void ClientWindowTest::init()
 {
     m_boxes.clear();
     SetPageSearchStart(m_programDir.path());
+    m_dialogs.clear();
+    Modal().exec = [this](QDialog* dialog) {
+        m_dialogs << dialog->windowTitle();
+        return int(QDialog::Rejected);
+    };
     Modal().messageBox = [this](QWidget*, QMessageBox::Icon, const QString& title, const QString&,
                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         m_boxes << title;
@@ -109,8 +115,10 @@ void ClientWindowTest::toolKeysWorkWithoutSelection()
     }
     QTest::keyClick(m_window->m_controllersTree, Qt::Key_F4);
     QTest::keyClick(m_window->m_logList, Qt::Key_F1);
-    // F1 opens the help without a box (ClientPagesTest); F4's stand-in shows one.
-    QCOMPARE(m_boxes.size(), 1);
+    // F1 opens the help without a box (ClientPagesTest).
+    QTest::keyClick(m_window->m_logList, Qt::Key_F3);
+    QCOMPARE(m_dialogs, QStringList({"Digital Lighthead Signature", "UDP Sending Dialog"}));
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void ClientWindowTest::secondWindowInOneProcess()

@@ -213,6 +213,18 @@ QByteArray CNetworkProtocolSim::Reply(const QByteArray& request, QList<QByteArra
     return reply;
 }
 
+QByteArray CNetworkProtocolSim::WriteEepromPage(const QList<QByteArray>& fields)
+{
+    bool ok = false;
+    const int page = fields.at(1).toInt(&ok);
+    const QByteArray data = QByteArray::fromHex(fields.at(2));
+    const bool stored = ok && page >= 0 && page < m_state.eepromPages.size() && fields.at(2).size() == 64
+                        && data.size() == 32;
+    if (stored)
+        m_state.eepromPages[page] = data;
+    return stored ? QByteArray("UL#0\rU!\r") : QByteArray("UL#1\rU!\r");
+}
+
 void CNetworkProtocolSim::StoreParameterLine(const QList<QByteArray>& fields)
 {
     NetworkDeviceState& p = m_pending;
@@ -281,6 +293,8 @@ QByteArray CNetworkProtocolSim::AnswerLine(const QByteArray& line)
         m_eepromBytesExpected = length;
         return length == 0 ? m_eepromAnswer : QByteArray();
     }
+    if (tag == "UL" && fields.size() == 3)
+        return WriteEepromPage(fields);
     if (tag == "XT") {
         ++m_softwareTriggers;
         const int i = Field(fields, 1);

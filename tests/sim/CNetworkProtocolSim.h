@@ -56,7 +56,8 @@ struct NetworkDeviceState
 // the reads "RA", "RP", "RT", "RL" and "RN" answered from its state, a
 // parameter set ("PE#" ... "PM#") stored at "SP" and confirmed with "S!",
 // trigger-active flags ("N#", "N!" after the last input), software triggers
-// ("XT#") counted, raw requests answered as a test sets them, device
+// ("XT#") counted, EEPROM page writes ("UL#page#hex", confirmed "UL#0" and
+// closed by "U!") stored, raw requests answered as a test sets them, device
 // messages ("XL#") injected into a reply, and replies that stop half way.
 class CNetworkProtocolSim : public CNetworkControllerSim
 {
@@ -98,6 +99,7 @@ private:
     QList<QByteArray> ReplyLinesLocked(const QByteArray& request) const;
     QByteArray Reply(const QByteArray& request, QList<QByteArray> lines);
     void StoreParameterLine(const QList<QByteArray>& fields);
+    QByteArray WriteEepromPage(const QList<QByteArray>& fields);
 
     mutable QMutex m_lock;
     NetworkDeviceState m_state;

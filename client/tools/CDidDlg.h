@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ILuControllerInterface.h"
+#include "ui_ui_CDidDlg.h"
+
+#include "lighthead/CEepromSignature.h"
+
+#include <QDialog>
+#include <QString>
+
+class DidDlgTest;
+
+namespace lulib {
+
+class CCircuitWidget;
+
+// The digital signature of a lighthead: a form (vendor, model, serial number
+// and one page per LED circuit) and the raw EEPROM bytes, read from the
+// controller, written back page by page, opened from and saved to lighthead
+// definition files. The dialog edits an image of its own.
+class CDidDlg : public QDialog, public Ui::ui_CDidDlg
+{
+    Q_OBJECT
+
+public:
+    explicit CDidDlg(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+    // Once, before the dialog runs; a null value (or a controller without a
+    // signature) leaves reading and writing off for the dialog's life.
+    void SetController(ILuController controller);
+
+    const CEepromSignature& GetSignature() const { return m_signature; }
+    CCircuitWidget* GetCircuitPage(int index) const;
+
+public slots:
+    void OnReadEEPROM();
+    void OnWriteEEPROM();
+    void OnOpenFile();
+    void OnSaveFile();
+    void AddCircuit();
+    void RemoveCircuit();
+    void RawTabUpdate(int index);
+
+private:
+    // The write's result is not shown; its test looks at it.
+    friend class ::DidDlgTest;
+
+    void UpdateFromController();
+    bool ReadEEPROM();
+    bool WriteEEPROM();
+    bool WritePage(int page);
+    void UpdateFormFromSignature();
+    void UpdateRawTabFromSignature();
+    void UpdateSignatureFromForm();
+    void UpdateSignatureFromRawTab();
+    // The image of the view the user sees.
+    void TakeSignatureFromView();
+    void SetBusy(bool busy);
+    void RememberDirectory(const QString& fileName);
+
+    ILuController m_controller;
+    CEepromSignature m_signature;
+    QString m_lastDir;
+    QString m_fileFilter;
+};
+
+} // namespace lulib

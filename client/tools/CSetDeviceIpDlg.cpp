@@ -1,0 +1,117 @@
+#include "CSetDeviceIpDlg.h"
+
+#include "DottedQuad.h"
+#include "ModalSeam.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+namespace lulib {
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+CSetDeviceIpDlg::CSetDeviceIpDlg(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    setupUi(this);
+    connect(m_buttonBox, &QDialogButtonBox::clicked, this, &CSetDeviceIpDlg::OnClicked);
+}
+
+void CSetDeviceIpDlg::SetAPI(ILuLibAPIValue api)
+{
+    m_api = api;
+}
+
+void CSetDeviceIpDlg::SetController(ILuController controller)
+{
+    m_controller = controller;
+    if (controller.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL) {
+        m_ipAddress->setEnabled(false);
+        m_subnetMask->setEnabled(false);
+        m_DHCPRadio->setEnabled(false);
+        m_persRadio->setEnabled(false);
+        FillFromStatusEntries();
+    } else {
+        m_ipAddress->setText(Text(controller.GetConnectionParam(0)));
+        m_subnetMask->setText(Text(controller.GetConnectionParam(1)));
+        const std::string mode = controller.GetConnectionParam(2);
+        if (mode == "DHCP")
+            m_DHCPRadio->setChecked(true);
+        else if (mode == "PERSISTENT")
+            m_persRadio->setChecked(true);
+    }
+    m_userName->setText(Text(controller.GetUserDefinedName()));
+}
+
+void CSetDeviceIpDlg::FillFromStatusEntries()
+{
+    for (int i = 0; i < m_controller.GetStatusInfoCount(); ++i) {
+        const std::string name = m_controller.GetStatusInfoName(i);
+        const QString value = Text(m_controller.GetStatusInfoValue(i));
+        if (name == "IP Address")
+            m_ipAddress->setText(value);
+        else if (name == "IP Mask")
+            m_subnetMask->setText(value);
+        else if (name == "DHCP")
+            (value == QLatin1String("Yes") ? m_DHCPRadio : m_persRadio)->setChecked(true);
+    }
+}
+
+void CSetDeviceIpDlg::ReleaseController(ILuController /*controller*/)
+{
+    m_controller = ILuController();
+}
+
+void CSetDeviceIpDlg::OnClicked(QAbstractButton* button)
+{
+    if (m_buttonBox->buttonRole(button) != QDialogButtonBox::AcceptRole) {
+        reject();
+        return;
+    }
+    // Only what the user sees is sent: a blank or out-of-range group, or a
+    // controller whose address is not known, is refused before any question.
+    const std::optional<uint32_t> address = ParseDottedQuad(m_ipAddress->text());
+    const std::optional<uint32_t> mask = ParseDottedQuad(m_subnetMask->text());
+    if (!address || !mask || (!m_DHCPRadio->isChecked() && !m_persRadio->isChecked())) {
+        ShowFailure();
+        return;
+    }
+    const QMessageBox::StandardButton answer = Modal().messageBox(
+        this, QMessageBox::Question, tr("LuLibClient"),
+        tr("Do you realy want to set new address to controller?\nAfter setting new address please be patient and "
+           "wait (up to 60 second).\n"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    const std::vector<std::string> params = {
+        FormatDottedQuad(*address).toStdString(),
+        FormatDottedQuad(*mask).toStdString(),
+        m_DHCPRadio->isChecked() ? "DHCP" : "PERSISTENT",
+        m_userName->text().toStdString(),
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool changed = m_controller.ChangeConnectionParams(params);
+    QApplication::restoreOverrideCursor();
+    if (changed)
+        accept();
+    else
+        ShowFailure();
+}
+
+void CSetDeviceIpDlg::ShowFailure()
+{
+    Modal().messageBox(this, QMessageBox::Information, tr("LuLibClient"), tr("Can not set new address to controller!"),
+                       QMessageBox::Ok, QMessageBox::Ok);
+}
+
+} // namespace lulib

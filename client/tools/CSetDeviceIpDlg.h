@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ILuControllerInterface.h"
+#include "ILuLibAPIInterface.h"
+#include "ui_ui_CSetDeviceIpDlg.h"
+
+#include <QDialog>
+
+class QAbstractButton;
+
+namespace lulib {
+
+// A network controller's new address, mask, address mode and name. The
+// dialog only collects the texts; the library sends them to the device.
+class CSetDeviceIpDlg : public QDialog, public Ui::ui_CSetDeviceIpDlg
+{
+    Q_OBJECT
+
+public:
+    explicit CSetDeviceIpDlg(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+    void SetAPI(ILuLibAPIValue api);
+    void SetController(ILuController controller);
+    void ReleaseController(ILuController controller);
+
+public slots:
+    void OnClicked(QAbstractButton* button);
+
+private:
+    // A controller found on a serial line keeps its address inputs disabled;
+    // they show the address that discovery reported for it.
+    void FillFromStatusEntries();
+    void ShowFailure();
+
+    ILuLibAPIValue m_api;
+    ILuController m_controller;
+};
+
+} // namespace lulib

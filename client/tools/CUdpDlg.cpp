@@ -1,0 +1,151 @@
+#include "CUdpDlg.h"
+
+#include "ConsoleText.h"
+#include "DottedQuad.h"
+
+#include "platform/SerialPortEnumeration.h"
+#include "platform/Sleep.h"
+#include "transport/CSerialPort.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+namespace lulib {
+
+namespace {
+
+// 9600 baud 8N1 without flow control, write time-out 100 ms.
+const SerialPortSettings kConsoleLine = {12, 3, 0, 0, 0, 0, 100};
+constexpr double kPortTimeout = 0.5;
+constexpr int kSerialTries = 3;
+constexpr unsigned int kWritePauseMs = 100;
+constexpr double kAnswerWait = 1.0;
+constexpr qint64 kQuietMs = 100;
+constexpr qint64 kAnswerTimeMs = 1000;
+constexpr qint64 kAnswerBytes = 256;
+constexpr qint64 kMaxDatagram = 65536;
+
+} // namespace
+
+CUdpDlg::CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    setupUi(this);
+    connect(m_sendButton, &QPushButton::clicked, this, &CUdpDlg::OnSend);
+    connect(m_sendtoSerial, &QPushButton::clicked, this, &CUdpDlg::OnSendToSerial);
+    connect(m_clearRecievedWindow, &QPushButton::clicked, this, &CUdpDlg::OnClearWindow);
+    connect(&m_udpSocket, &QUdpSocket::readyRead, this, &CUdpDlg::OnReceived);
+    m_address->setText(address);
+    m_port->setText(QStringLiteral("30311"));
+    m_udpSocket.bind(QHostAddress::AnyIPv4, 0);
+    PopulateSerialPorts();
+}
+
+CUdpDlg::~CUdpDlg()
+{
+    disconnect(&m_udpSocket, nullptr, this, nullptr);
+    m_serialPorts.clear();
+}
+
+void CUdpDlg::PopulateSerialPorts()
+{
+    for (const QString& name : EnumerateSerialPorts()) {
+        m_portList->addItem(name);
+        m_serialPorts.emplace_back(std::make_unique<CSerialPort>(name, kConsoleLine), name);
+    }
+}
+
+void CUdpDlg::OnSend()
+{
+    const std::optional<uint32_t> address = ParseDottedQuad(m_address->text());
+    bool portOk = false;
+    const uint port = m_port->text().toUInt(&portOk);
+    if (!address || !portOk || port > 0xFFFFu)
+        return;
+    const QByteArray message = m_message->toPlainText().toLatin1();
+    // The socket's own send: a broadcast leaves once, not through every
+    // broadcast socket as well.
+    m_udpSocket.QUdpSocket::writeDatagram(message.constData(), message.size(), QHostAddress(*address),
+                                          quint16(port));
+}
+
+void CUdpDlg::OnReceived()
+{
+    while (m_udpSocket.hasPendingDatagrams()) {
+        const qint64 size = m_udpSocket.pendingDatagramSize();
+        QByteArray datagram(qBound<qint64>(0, size, kMaxDatagram), '\0');
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 read = m_udpSocket.readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
+        if (read < 0)
+            break;
+        datagram.truncate(read);
+        AppendPlainParagraph(m_received, DatagramSenderText(sender, senderPort));
+        AppendPlainParagraph(m_received, DeviceText(datagram));
+    }
+}
+
+void CUdpDlg::OnSendToSerial()
+{
+    CSerialPort* port = nullptr;
+    QString portName;
+    for (const auto& entry : m_serialPorts) {
+        if (entry.second == m_portList->currentText()) {
+            port = entry.first.get();
+            portName = entry.second;
+            break;
+        }
+    }
+    if (!port || !port->Open(kPortTimeout))
+        return;
+
+    const QByteArray request = '&' + m_message->toPlainText().toLatin1() + '\r';
+    QByteArray answer;
+    for (int attempt = 0; attempt < kSerialTries && answer.isEmpty(); ++attempt) {
+        port->Write(request);
+        Pause(kWritePauseMs);
+        if (port->BytesAvailable() > 0 || port->WaitForReadyRead(kAnswerWait))
+            answer = ReadAnswer(*port);
+    }
+    if (!answer.isEmpty()) {
+        AppendPlainParagraph(m_received, SerialAnswerText(portName, answer));
+        m_received->verticalScrollBar()->setValue(m_received->verticalScrollBar()->maximum());
+        port->Write(QByteArray("-\r"));
+        Pause(kWritePauseMs);
+        port->ReadAll();
+    } else {
+        AppendPlainParagraph(m_received, QStringLiteral("Send failed."));
+    }
+    port->Close(kPortTimeout);
+}
+
+QByteArray CUdpDlg::ReadAnswer(CSerialPort& port)
+{
+    QByteArray answer;
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (answer.size() < kAnswerBytes && total.elapsed() < kAnswerTimeMs && quiet.elapsed() < kQuietMs) {
+        if (port.BytesAvailable() > 0) {
+            answer += port.Read(kAnswerBytes - answer.size());
+            quiet.restart();
+        } else {
+            Sleep(5);
+        }
+    }
+    return answer;
+}
+
+void CUdpDlg::Pause(unsigned int milliseconds)
+{
+    Sleep(milliseconds);
+    QCoreApplication::processEvents();
+}
+
+void CUdpDlg::OnClearWindow()
+{
+    m_received->clear();
+}
+
+} // namespace lulib

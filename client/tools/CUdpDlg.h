@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui_ui_CUdpDlg.h"
+
+#include "transport/CUdpSocket.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lulib {
+
+class CSerialPort;
+
+// The console for talking to controllers by hand, outside the library: a
+// typed text goes as one datagram to any address and port, every datagram
+// that arrives is listed, and a typed text goes as a request over a serial
+// port with its answer shown. A port is held only while one request runs.
+class CUdpDlg : public QDialog, public Ui::ui_CUdpDlg
+{
+    Q_OBJECT
+
+public:
+    CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~CUdpDlg() override;
+
+public slots:
+    void OnSend();
+    void OnReceived();
+    void OnSendToSerial();
+    void OnClearWindow();
+
+private:
+    void PopulateSerialPorts();
+    // Bytes that arrive until the line has been quiet for a while, bounded
+    // in time and count: a late or slow answer is still read whole.
+    static QByteArray ReadAnswer(CSerialPort& port);
+    // A pause that keeps the window painting.
+    static void Pause(unsigned int milliseconds);
+
+    CUdpSocket m_udpSocket;
+    std::vector<std::pair<std::unique_ptr<CSerialPort>, QString>> m_serialPorts;
+};
+
+} // namespace lulib

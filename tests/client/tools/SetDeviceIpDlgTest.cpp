@@ -1,0 +1,257 @@
+// The set-address dialog against the real library and simulated controllers
+// in the test's private network namespace: what it shows for each kind of
+// controller, the command the device saw, and the inputs it refuses before
+// anything is sent.
+#include "ClientTestMain.h"
+#include "ToolsTestSupport.h"
+#include "tools/CSetDeviceIpDlg.h"
+
+#include "sim/CNetworkProtocolSim.h"
+#include "sim/CSerialLuxDeviceSim.h"
+#include "sim/CSerialNetworkDeviceSim.h"
+#include "sim/CSetAddressResponder.h"
+#include "sim/NetworkDeviceIdentity.h"
+#include "sim/PrivateNetwork.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace lulib;
+using lulib::test::CModalRecorder;
+using lulib::test::CScopedLibrary;
+// The client's controller value (the C header has a type of the same name).
+using Controller = lulib::ILuController;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Do you realy want to set new address to controller?\nAfter setting new "
+                                         "address please be patient and wait (up to 60 second).\n");
+const QString kFailure = QStringLiteral("Can not set new address to controller!");
+const QString kEthernetAddress = QStringLiteral("10.77.0.10");
+
+void ClickOk(CSetDeviceIpDlg& dialog)
+{
+    dialog.m_buttonBox->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+class SetDeviceIpDlgTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formShowsTheEthernetController();
+    void acceptedChangeSendsWhatTheUserSaw();
+    void refusedInputsSendNothing_data();
+    void refusedInputsSendNothing();
+    void answerNoOrCancelSendsNothing();
+    void refusedChangeKeepsTheDialogOpen();
+    void serialHighPowerControllerShowsItsReportedAddress();
+    void serialControllerWithoutAddressIsRefused();
+
+private:
+    Controller FindEthernet();
+
+    std::unique_ptr<sim::CNetworkProtocolSim> m_device;
+    std::unique_ptr<sim::CSetAddressResponder> m_responder;
+    std::unique_ptr<CScopedLibrary> m_library;
+    std::unique_ptr<CModalRecorder> m_modal;
+};
+
+void SetDeviceIpDlgTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+}
+
+void SetDeviceIpDlgTest::init()
+{
+    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    m_device = std::make_unique<sim::CNetworkProtocolSim>(identity);
+    QVERIFY(m_device->Start());
+    m_responder = std::make_unique<sim::CSetAddressResponder>(identity.serialNumber);
+    QVERIFY(m_responder->Start());
+    m_library = std::make_unique<CScopedLibrary>();
+    m_modal = std::make_unique<CModalRecorder>();
+}
+
+void SetDeviceIpDlgTest::cleanup()
+{
+    m_modal.reset();
+    m_library.reset();
+    m_responder.reset();
+    m_device.reset();
+}
+
+Controller SetDeviceIpDlgTest::FindEthernet()
+{
+    return m_library->Find(LULIB_CONNECTION_TYPE_ETHERNET, kEthernetAddress);
+}
+
+void SetDeviceIpDlgTest::formShowsTheEthernetController()
+{
+    const Controller controller = FindEthernet();
+    QVERIFY(!controller.IsNull());
+    CSetDeviceIpDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Set Device Ip Address"));
+    QVERIFY(!dialog.m_DHCPRadio->isChecked() && !dialog.m_persRadio->isChecked());
+    dialog.SetController(controller);
+    QCOMPARE(dialog.m_ipAddress->text(), kEthernetAddress);
+    QCOMPARE(dialog.m_subnetMask->text(), QStringLiteral("255.255.255.0"));
+    QVERIFY(dialog.m_persRadio->isChecked());
+    QVERIFY(dialog.m_ipAddress->isEnabled());
+    QCOMPARE(dialog.m_userName->text(), QStringLiteral("Sim 0"));
+    // At most 15 characters can be typed.
+    dialog.m_userName->clear();
+    QTest::keyClicks(dialog.m_userName, QStringLiteral("0123456789abcdefgh"));
+    QCOMPARE(dialog.m_userName->text(), QStringLiteral("0123456789abcde"));
+}
+
+void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
+{
+    const Controller controller = FindEthernet();
+    QVERIFY(!controller.IsNull());
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    dialog.m_ipAddress->setText(QStringLiteral("192.168.001.010"));
+    dialog.m_DHCPRadio->setChecked(true);
+    dialog.m_userName->setText(QStringLiteral("lab1"));
+    QElapsedTimer clock;
+    clock.start();
+    ClickOk(dialog);
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
+    QCOMPARE(m_modal->boxes[0].text, kQuestion);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(clock.elapsed() >= 10000);   // the device's time to take its settings
+    // DHCP still carries the address and mask texts.
+    QCOMPARE(m_responder->Commands().Entries(),
+             QList<QByteArray>{"Brivona#I#0012AB000000#D#192.168.1.10#255.255.255.0#lab1"});
+}
+
+void SetDeviceIpDlgTest::refusedInputsSendNothing_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("group above 255") << "10.0.0.300" << "255.255.255.0";
+    QTest::newRow("mask group above 255") << "10.0.0.7" << "255.255.256.0";
+    QTest::newRow("empty group") << "10.0..7" << "255.255.255.0";
+    QTest::newRow("empty address") << "" << "255.255.255.0";
+    QTest::newRow("empty mask") << "10.0.0.7" << "";
+}
+
+void SetDeviceIpDlgTest::refusedInputsSendNothing()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, mask);
+    const Controller controller = FindEthernet();
+    QVERIFY(!controller.IsNull());
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    dialog.m_ipAddress->setText(address);
+    dialog.m_subnetMask->setText(mask);
+    ClickOk(dialog);
+    // The failure box and no question: nothing reaches the library.
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(m_modal->boxes[0].text, kFailure);
+    QCOMPARE(dialog.result(), 0);
+    QTest::qWait(300);
+    QCOMPARE(m_responder->Commands().Count(), 0);
+}
+
+void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
+{
+    const Controller controller = FindEthernet();
+    QVERIFY(!controller.IsNull());
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    m_modal->answer = QMessageBox::No;
+    ClickOk(dialog);
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QCOMPARE(m_modal->boxes[0].text, kQuestion);
+    QCOMPARE(dialog.result(), 0);
+    dialog.m_buttonBox->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(m_responder->Commands().Count(), 0);
+}
+
+void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
+{
+    // A device that hears the command but never confirms it.
+    m_responder.reset();
+    m_responder = std::make_unique<sim::CSetAddressResponder>(m_device->Identity().serialNumber, false);
+    QVERIFY(m_responder->Start());
+    const Controller controller = FindEthernet();
+    QVERIFY(!controller.IsNull());
+    m_library->SetOperationTimeout(0.3);
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    ClickOk(dialog);
+    QCOMPARE(m_modal->boxes.size(), 2);
+    QCOMPARE(m_modal->boxes[1].text, kFailure);
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(m_responder->Commands().Count() >= 1);
+    QVERIFY(m_responder->Commands().Entries().first().startsWith("Brivona#I#0012AB000000#F#10.77.0.10#"));
+}
+
+void SetDeviceIpDlgTest::serialHighPowerControllerShowsItsReportedAddress()
+{
+    sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(1, QStringLiteral("HVLUX"));
+    identity.dhcp = true;
+    sim::CSerialNetworkDeviceSim device(identity);
+    QVERIFY(device.Start());
+    sim::CScopedSerialPortList ports({&device});
+    const Controller controller = m_library->Find(LULIB_CONNECTION_TYPE_SERIAL, device.PortName());
+    QVERIFY(!controller.IsNull());
+    QCOMPARE(controller.GetConnectionType(), LULIB_CONNECTION_TYPE_SERIAL);
+
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    QVERIFY(!dialog.m_ipAddress->isEnabled());
+    QVERIFY(!dialog.m_subnetMask->isEnabled());
+    QVERIFY(!dialog.m_DHCPRadio->isEnabled() && !dialog.m_persRadio->isEnabled());
+    QCOMPARE(dialog.m_ipAddress->text(), QStringLiteral("10.77.0.11"));
+    QCOMPARE(dialog.m_subnetMask->text(), QStringLiteral("255.255.255.0"));
+    QVERIFY(dialog.m_DHCPRadio->isChecked());
+    QCOMPARE(dialog.m_userName->text(), QStringLiteral("Sim 1"));
+
+    device.ClearReceived();
+    dialog.m_userName->setText(QStringLiteral("renamed"));
+    ClickOk(dialog);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(device.ReceivedBytes(), QByteArray("&Brivona#I#0012AB000001#D#10.77.0.11#255.255.255.0#renamed\r"));
+}
+
+void SetDeviceIpDlgTest::serialControllerWithoutAddressIsRefused()
+{
+    sim::CSerialLuxDeviceSim device("LU1");
+    QVERIFY(device.Start());
+    sim::CScopedSerialPortList ports({&device});
+    const Controller controller = m_library->Find(LULIB_CONNECTION_TYPE_SERIAL, device.PortName());
+    QVERIFY(!controller.IsNull());
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    QCOMPARE(dialog.m_ipAddress->text(), QStringLiteral("..."));
+    QVERIFY(!dialog.m_DHCPRadio->isChecked() && !dialog.m_persRadio->isChecked());
+    device.ClearReceived();
+    ClickOk(dialog);
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QCOMPARE(m_modal->boxes[0].text, kFailure);
+    QTest::qWait(300);
+    QCOMPARE(device.ReceivedBytes(), QByteArray());
+    QCOMPARE(m_responder->Commands().Count(), 0);
+}
+
+LULIB_CLIENT_TEST_MAIN(SetDeviceIpDlgTest)
+#include "SetDeviceIpDlgTest.moc"

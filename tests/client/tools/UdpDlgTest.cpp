@@ -1,0 +1,224 @@
+// The raw console against sockets and simulated serial devices in the
+// test's private network namespace: datagrams out (the limited broadcast
+// sent once) and in (device text shown as plain text), the serial request
+// with its answer as the device saw it, a silent port and a late answer.
+#include "ClientTestMain.h"
+#include "tools/CUdpDlg.h"
+
+#include "sim/CSerialDeviceSim.h"
+#include "sim/PrivateNetwork.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QUdpSocket>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace lulib;
+
+namespace {
+
+constexpr quint16 kListenPort = 40311;
+
+// A device on a serial line that answers the console's requests as told.
+class CConsoleDeviceSim : public sim::CSerialDeviceSim
+{
+public:
+    enum class Mode { Answer, Silent, LateInTwoParts };
+    explicit CConsoleDeviceSim(Mode mode) : m_mode(mode) {}
+    ~CConsoleDeviceSim() override { Stop(); }
+
+protected:
+    QByteArray AnswerLine(const QByteArray& line) override
+    {
+        if (line == "-")
+            return "-\r";
+        switch (m_mode) {
+        case Mode::Answer:
+            return "P#<i>ok</i>\r";
+        case Mode::Silent:
+            return QByteArray();
+        case Mode::LateInTwoParts:
+            // After the console's first pause, and with a gap inside.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Send("late ");
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            return "answer\r";
+        }
+        return QByteArray();
+    }
+
+private:
+    const Mode m_mode;
+};
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return condition();
+}
+
+} // namespace
+
+class UdpDlgTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void formAndPortList();
+    void datagramAndAnswersAsPlainText();
+    void limitedBroadcastLeavesOnce();
+    void serialRequestWithAnswer();
+    void silentPortFailsAfterThreeWrites();
+    void lateAnswerIsShownWhole();
+    void noPortsNothingHappens();
+
+private:
+    // Runs one serial send to a device in the given mode; the device's lines.
+    QList<QByteArray> SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs = nullptr);
+};
+
+void UdpDlgTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    // A namespace with only lo has no route for the limited broadcast.
+    QProcess::execute(QStringLiteral("ip"), {"route", "add", "255.255.255.255/32", "dev", "lo"});
+}
+
+void UdpDlgTest::formAndPortList()
+{
+    CConsoleDeviceSim first(CConsoleDeviceSim::Mode::Answer);
+    CConsoleDeviceSim second(CConsoleDeviceSim::Mode::Answer);
+    QVERIFY(first.Start() && second.Start());
+    sim::CScopedSerialPortList ports({&first, &second});
+    CUdpDlg console(nullptr, QStringLiteral("10.77.0.255"));
+    QCOMPARE(console.windowTitle(), QStringLiteral("UDP Sending Dialog"));
+    QCOMPARE(console.size(), QSize(675, 561));
+    QCOMPARE(console.m_address->text(), QStringLiteral("10.77.0.255"));
+    QCOMPARE(console.m_port->text(), QStringLiteral("30311"));
+    QCOMPARE(console.m_portList->count(), 2);
+    QCOMPARE(console.m_portList->itemText(0), first.PortName());
+    QCOMPARE(console.m_portList->itemText(1), second.PortName());
+    QVERIFY(console.m_received->isReadOnly());
+    // The ports stay closed until a send.
+    QCOMPARE(first.ReceivedBytes(), QByteArray());
+}
+
+void UdpDlgTest::datagramAndAnswersAsPlainText()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(sim::SimAddress(0), kListenPort));
+    CUdpDlg console(nullptr, sim::SimAddress(0).toString());
+    console.m_port->setText(QString::number(kListenPort));
+    console.m_message->setPlainText(QStringLiteral("Brivona#D"));
+    console.m_sendButton->click();
+    QVERIFY(WaitFor([&] { return device.hasPendingDatagrams(); }, 3000));
+    QByteArray request(int(device.pendingDatagramSize()), '\0');
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    device.readDatagram(request.data(), request.size(), &sender, &senderPort);
+    QCOMPARE(request, QByteArray("Brivona#D"));
+
+    // Two answers together: four paragraphs, device text never markup.
+    device.writeDatagram(QByteArray("<b>VV#Brivona</b>\0tail", 23), sender, senderPort);
+    device.writeDatagram(QByteArray("<img src=\"x\">"), sender, senderPort);
+    const QString from = QStringLiteral("[Received from IP Address:10.77.0.10, UDP Port:%1]").arg(kListenPort);
+    const QString expected = from + "\n<b>VV#Brivona</b>\n" + from + "\n<img src=\"x\">";
+    QVERIFY(WaitFor([&] { return console.m_received->toPlainText() == expected; }, 3000));
+    QVERIFY(!console.m_received->toHtml().contains(QStringLiteral("<b>VV")));
+
+    console.m_clearRecievedWindow->click();
+    QVERIFY(console.m_received->toPlainText().isEmpty());
+    // An address the mask cannot hold is not sent anywhere.
+    console.m_address->setText(QStringLiteral("10.77.0.300"));
+    console.m_sendButton->click();
+    QTest::qWait(200);
+    QVERIFY(!device.hasPendingDatagrams());
+}
+
+void UdpDlgTest::limitedBroadcastLeavesOnce()
+{
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress::AnyIPv4, kListenPort + 1));
+    CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    console.m_port->setText(QString::number(kListenPort + 1));
+    console.m_message->setPlainText(QStringLiteral("hello all"));
+    console.m_sendButton->click();
+    QVERIFY(WaitFor([&] { return listener.hasPendingDatagrams(); }, 3000));
+    QTest::qWait(300);
+    int count = 0;
+    while (listener.hasPendingDatagrams()) {
+        QByteArray datagram(int(listener.pendingDatagramSize()), '\0');
+        listener.readDatagram(datagram.data(), datagram.size());
+        QCOMPARE(datagram, QByteArray("hello all"));
+        ++count;
+    }
+    QCOMPARE(count, 1);
+}
+
+QList<QByteArray> UdpDlgTest::SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs)
+{
+    CConsoleDeviceSim device(mode);
+    if (!device.Start())
+        return {"device did not start"};
+    sim::CScopedSerialPortList ports({&device});
+    CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    console.m_message->setPlainText(QStringLiteral("RV"));
+    QElapsedTimer clock;
+    clock.start();
+    console.m_sendtoSerial->click();
+    if (elapsedMs)
+        *elapsedMs = clock.elapsed();
+    *received = console.m_received->toPlainText();
+    // The closing "-" may still be on its way to the device.
+    device.WaitForLine("-", mode == CConsoleDeviceSim::Mode::Silent ? 0 : 1000);
+    QList<QByteArray> lines = device.ReceivedLines().Entries();
+    lines.prepend(device.PortName().toUtf8());
+    return lines;
+}
+
+void UdpDlgTest::serialRequestWithAnswer()
+{
+    QString received;
+    const QList<QByteArray> lines = SendToDevice(CConsoleDeviceSim::Mode::Answer, &received);
+    QCOMPARE(lines.mid(1), QList<QByteArray>({"&RV", "-"}));
+    QCOMPARE(received.trimmed(), "Recieved from " + QString::fromUtf8(lines.first()) + ": P#<i>ok</i>");
+}
+
+void UdpDlgTest::silentPortFailsAfterThreeWrites()
+{
+    QString received;
+    qint64 elapsed = 0;
+    const QList<QByteArray> lines = SendToDevice(CConsoleDeviceSim::Mode::Silent, &received, &elapsed);
+    QCOMPARE(lines.mid(1), QList<QByteArray>({"&RV", "&RV", "&RV"}));
+    QCOMPARE(received, QStringLiteral("Send failed."));
+    QVERIFY(elapsed >= 3000);
+}
+
+void UdpDlgTest::lateAnswerIsShownWhole()
+{
+    QString received;
+    const QList<QByteArray> lines = SendToDevice(CConsoleDeviceSim::Mode::LateInTwoParts, &received);
+    QCOMPARE(lines.mid(1), QList<QByteArray>({"&RV", "-"}));
+    QCOMPARE(received.trimmed(), "Recieved from " + QString::fromUtf8(lines.first()) + ": late answer");
+}
+
+void UdpDlgTest::noPortsNothingHappens()
+{
+    sim::CScopedSerialPortList ports(QStringList{});
+    CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    QCOMPARE(console.m_portList->count(), 0);
+    console.m_sendtoSerial->click();
+    QVERIFY(console.m_received->toPlainText().isEmpty());
+}
+
+LULIB_CLIENT_TEST_MAIN(UdpDlgTest)
+#include "UdpDlgTest.moc"
