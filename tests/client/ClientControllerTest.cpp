@@ -684,10 +684,9 @@ void ClientControllerTest::consoleAddressFollowsSelection()
     for (const auto& c : cases) {
         if (!c.selected.isEmpty())
             Select(c.selected);
-        m_boxes.clear();
+        m_consoleAddress.clear();
         console->trigger();
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY2(m_boxes[0].title.contains(QStringLiteral("(%1)").arg(c.address)), qPrintable(m_boxes[0].title));
+        QCOMPARE(m_consoleAddress, c.address);
     }
 }
 
