@@ -40,8 +40,11 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     m_physicalOutputBox->layout()->addWidget(m_physOutputWidget);
     static_cast<QVBoxLayout*>(m_physicalOutputBox->layout())->addStretch();
 
-    // The controller pane shows its three columns at the start size.
+    // The controller pane shows its three columns at the start size, and
+    // keeps them when the editors of a connected controller need more room:
+    // the window grows instead.
     splitter->setStretchFactor(1, 1);
+    splitter->widget(0)->setMinimumWidth(400);
     splitter->setSizes({400, width() - 400});
 
     m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
