@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ControllerIdentificationData.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lulib {
 
@@ -68,6 +71,11 @@ public:
         QString kind;                          // "", "LUx", "ENLUx", "HVLUx", or "LUe" for a network answer
         CLuControllerBase* controller = nullptr;
         bool identified = false;
+        // An Ethernet or high-power controller on a serial line: its
+        // identification lines, gathered from its vendor line on, and the
+        // tags seen; the controller is made (or brought back) at their end.
+        ControllerIdentificationData identity;
+        QStringList identityTags;
     };
 
 private:

@@ -139,7 +139,8 @@ void CSerialProbe::IdentifyCandidates(QList<ProbeRecord>& records) const
         if (allIdentified)
             break;
     }
-    DropIncompleteControllers(records);
+    // A network-family controller whose "V!" never came was never made: its
+    // port, like every port that no controller took, is freed by the search.
 }
 
 bool CSerialProbe::WriteIdentificationRequests(QList<ProbeRecord>& records) const
@@ -204,55 +205,91 @@ void CSerialProbe::HandleSerialFamilyLine(ProbeRecord& record, const QString& li
 
 void CSerialProbe::HandleNetworkFamilyLine(ProbeRecord& record, const QString& line) const
 {
-    ControllerIdentificationData data;
-    const QString tag = data.TakeLine(line);
-    CLuControllerBase* controller = record.controller;
-
-    if (tag == QLatin1String("VV")) {
-        if ((m_models.enluX || m_models.hvluX) && !controller)
-            CreateNetworkFamilyController(record, data);
-        return;
-    }
-    if (!controller)
-        return;
-    if (tag == QLatin1String("VI")) {
-        controller->SetUniqueAddress(m_api->MACAddressToString(data.mac));
-        controller->SetSerialNumber(data.serialNumber);
-        controller->AddStatusInfo(QStringLiteral("IP Address"), m_api->IPAddressToString(data.ipAddress));
-        controller->AddStatusInfo(QStringLiteral("IP Mask"), m_api->IPAddressToString(data.netmask));
-        controller->AddStatusInfo(QStringLiteral("DHCP"), data.dhcp ? QStringLiteral("Yes") : QStringLiteral("No"));
-    } else if (tag == QLatin1String("VN")) {
-        controller->SetUserDefinedName(data.userDefinedName.trimmed());
-    } else if (tag == QLatin1String("VA")) {
-        if (!data.idCheckMode.isEmpty())
-            controller->AddStatusInfo(QStringLiteral("ID Check Mode"), data.idCheckMode);
-    } else if (tag == QLatin1String("VT")) {
-        controller->SetControllerModel(data.model);
-        controller->SetIOCounts(data.currentOutputs, data.voltageOutputs, data.triggerInputs);
-    } else if (tag == QLatin1String("VL")) {
-        controller->SetDeviceLimits(data.maxContinuousCurrent, data.maxCurrent, data.minVoltage, data.maxVoltage);
-    } else if (line.section(QLatin1Char('#'), 0, 0) == QLatin1String("V!")) {
-        controller->InitParams();
+    if (line.section(QLatin1Char('#'), 0, 0) == QLatin1String("V!")) {
+        if (record.identityTags.isEmpty())
+            return;   // no vendor line came: nothing to set up yet
         FinishIdentification(record, NETWORK_FAMILY_CLOSE, NETWORK_FAMILY_CLOSED);
+        record.controller = NetworkFamilyController(record);
+        if (record.controller)
+            SetUpNetworkFamilyController(record.controller, record);
+        return;
     }
+
+    // Lines before an accepted vendor line change nothing.
+    if (record.identityTags.isEmpty()) {
+        ControllerIdentificationData data;
+        if (data.TakeLine(line) != QLatin1String("VV") || !(m_models.enluX || m_models.hvluX)
+            || data.vendor != QLatin1String("Brivona") || IsKnownPort(record.name))
+            return;
+        record.identity = data;
+        record.identityTags.append(QStringLiteral("VV"));
+        return;
+    }
+    const QString tag = record.identity.TakeLine(line);
+    if (!tag.isEmpty() && !record.identityTags.contains(tag))
+        record.identityTags.append(tag);
 }
 
-void CSerialProbe::CreateNetworkFamilyController(ProbeRecord& record, const ControllerIdentificationData& data) const
+CLuControllerBase* CSerialProbe::NetworkFamilyController(ProbeRecord& record) const
 {
-    if (data.vendor != QLatin1String("Brivona") || IsKnownPort(record.name))
-        return;
-    CLuControllerBase* controller = nullptr;
-    if (data.classToken == QLatin1String("ENLUX"))
-        controller = new CLuControllerENLUX(m_api, record.connection);
-    else if (data.classToken == QLatin1String("HVLUX"))
-        controller = new CLuControllerHVLUX(m_api, record.connection);
-    else if (data.classToken == QLatin1String("ENLU4"))
-        controller = new CLuControllerENLU4(m_api, record.connection);
-    if (!controller)
-        return;
-    record.controller = controller;
+    const ControllerIdentificationData& id = record.identity;
+    const bool enluX = id.classToken == QLatin1String("ENLUX");
+    const bool hvluX = id.classToken == QLatin1String("HVLUX");
+    const bool enlu4 = id.classToken == QLatin1String("ENLU4");
+    if (!enluX && !hvluX && !enlu4)
+        return nullptr;
+
+    // A controller that a search dropped comes back for its port when the
+    // device is the same, set up as new, so that memory is bounded by the
+    // devices ever seen.
+    const std::type_info& type =
+        enluX ? typeid(CLuControllerENLUX) : hvluX ? typeid(CLuControllerHVLUX) : typeid(CLuControllerENLU4);
+    const bool modelReported = record.identityTags.contains(QStringLiteral("VT"));
+    CLuControllerBase* controller = m_api->ReviveController([&](CLuControllerBase* dropped) {
+        return typeid(*dropped) == type && dropped->GetConnectionType() == CONNECTION_TYPE_SERIAL
+               && dropped->GetConnectionParam(0) == record.name && dropped->GetSerialNumber() == id.serialNumber
+               && (!modelReported || dropped->GetControllerModel() == id.model) && dropped->GetConnection();
+    });
+    if (controller) {
+        // It keeps its own port object for the same port; the probe's goes.
+        controller->ForgetDevice();
+        delete record.connection;
+        record.connection = controller->GetConnection();
+        return controller;
+    }
+    if (enluX)
+        return new CLuControllerENLUX(m_api, record.connection);
+    if (hvluX)
+        return new CLuControllerHVLUX(m_api, record.connection);
+    return new CLuControllerENLU4(m_api, record.connection);
+}
+
+void CSerialProbe::SetUpNetworkFamilyController(CLuControllerBase* controller, const ProbeRecord& record) const
+{
+    const ControllerIdentificationData& id = record.identity;
+    const auto saw = [&](const char* tag) { return record.identityTags.contains(QLatin1String(tag)); };
     controller->SetConnection(CONNECTION_TYPE_SERIAL, QStringList(record.name));
-    controller->SetVersions(data.firmwareVersion, data.hardwareVersion);
+    controller->SetVersions(id.firmwareVersion, id.hardwareVersion);
+    QList<StatusInfoData> status;
+    if (saw("VI")) {
+        controller->SetUniqueAddress(m_api->MACAddressToString(id.mac));
+        controller->SetSerialNumber(id.serialNumber);
+        status.append(StatusInfoData{QStringLiteral("IP Address"), m_api->IPAddressToString(id.ipAddress)});
+        status.append(StatusInfoData{QStringLiteral("IP Mask"), m_api->IPAddressToString(id.netmask)});
+        status.append(StatusInfoData{QStringLiteral("DHCP"), id.dhcp ? QStringLiteral("Yes") : QStringLiteral("No")});
+    }
+    if (saw("VN"))
+        controller->SetUserDefinedName(id.userDefinedName.trimmed());
+    if (saw("VA") && !id.idCheckMode.isEmpty())
+        status.append(StatusInfoData{QStringLiteral("ID Check Mode"), id.idCheckMode});
+    controller->SetStatusInfo(status);
+    if (saw("VT")) {
+        controller->SetControllerModel(id.model);
+        controller->SetIOCounts(id.currentOutputs, id.voltageOutputs, id.triggerInputs);
+    }
+    if (saw("VL"))
+        controller->SetDeviceLimits(id.maxContinuousCurrent, id.maxCurrent, id.minVoltage, id.maxVoltage);
+    controller->InitParams();
 }
 
 bool CSerialProbe::IsKnownPort(const QString& portName) const
@@ -280,19 +317,6 @@ bool CSerialProbe::EveryAnsweringCandidateIdentified(const QList<ProbeRecord>& r
             return false;
     }
     return true;
-}
-
-void CSerialProbe::DropIncompleteControllers(QList<ProbeRecord>& records)
-{
-    // An Ethernet or high-power controller whose "V!" never came has no
-    // parameters set up: it is not handed out, and its port goes with it.
-    for (ProbeRecord& record : records) {
-        if (!record.controller || record.identified || !IsSerialCandidate(record))
-            continue;
-        delete record.controller;
-        record.controller = nullptr;
-        record.connection = nullptr;
-    }
 }
 
 } // namespace lulib

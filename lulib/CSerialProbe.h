@@ -44,12 +44,15 @@ private:
     void ReadIdentificationAnswers(ProbeRecord& record) const;
     void HandleSerialFamilyLine(ProbeRecord& record, const QString& line) const;
     void HandleNetworkFamilyLine(ProbeRecord& record, const QString& line) const;
-    void CreateNetworkFamilyController(ProbeRecord& record, const ControllerIdentificationData& data) const;
+    // The controller that a finished network-family identification stands
+    // for: a dropped one of the same class, port, model and serial number
+    // brought back, or a new one; null for a class it does not know.
+    CLuControllerBase* NetworkFamilyController(ProbeRecord& record) const;
+    void SetUpNetworkFamilyController(CLuControllerBase* controller, const ProbeRecord& record) const;
     bool IsKnownPort(const QString& portName) const;
     // The closing handshake, then the port closed; the controller reopens it on Connect.
     void FinishIdentification(ProbeRecord& record, const char* request, const char* answer) const;
     static bool EveryAnsweringCandidateIdentified(const QList<ProbeRecord>& records);
-    static void DropIncompleteControllers(QList<ProbeRecord>& records);
 
     CLuLibAPI* m_api;
     RequestedModels m_models;

@@ -270,6 +270,33 @@ TEST_F(SerialDiscoveryTest, ControllersInPortOrder)
     }
 }
 
+TEST_F(SerialDiscoveryTest, DroppedNetworkControllerOnASerialLineComesBackForTheSameDevice)
+{
+    const NetworkDeviceIdentity identity = sim::MakeNetworkDevice(7, QStringLiteral("HVLUX"));
+    CSerialNetworkDeviceSim& device = AddNetwork(identity);
+    ILuController* first = FindOne("HVLUX");
+    ASSERT_NE(first, nullptr);
+    lulib_ILuController_SetRunningMode(first, LULIB_RUNNING_MODE_CONTINUOUS);
+
+    // Not connected, it is dropped by the next search and comes back as the
+    // same object, set up as new.
+    EXPECT_EQ(FindOne("HVLUX"), first);
+    EXPECT_EQ(lulib_ILuController_GetRunningMode(first), unsigned(LULIB_RUNNING_MODE_OFF));
+    EXPECT_EQ(Text(lulib_ILuController_GetSerialNumber(first)), identity.serialNumber);
+    EXPECT_EQ(lulib_ILuController_GetStatusInfoCount(first), 3);   // address, mask, DHCP: none twice
+
+    // Another device on the same port is another controller.
+    const NetworkDeviceIdentity other = sim::MakeNetworkDevice(8, QStringLiteral("HVLUX"));
+    const QList<QByteArray> lines = sim::DiscoveryAnswer(other).split('\r');
+    CSerialNetworkDeviceSim::Behaviour behaviour;
+    behaviour.identificationLines = {lines.at(0), lines.at(1), lines.at(2), lines.at(3), lines.at(4), lines.at(5)};
+    device.SetBehaviour(behaviour);
+    ILuController* second = FindOne("HVLUX");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Text(lulib_ILuController_GetSerialNumber(second)), other.serialNumber);
+}
+
 TEST_F(SerialDiscoveryTest, ConnectedControllerIsKeptByTheNextSearch)
 {
     CSerialLuxDeviceSim& device = AddLux("LU6");
