@@ -10,7 +10,6 @@
 #include "ProcessUsage.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 
 #include <string>
 
@@ -42,9 +41,9 @@ double RunBurst(CLuLibClient& window, sim::CNetworkProtocolSim& device, const st
     clock.start();
     meter.Start();
     window.m_readButton->click();
-    const bool ended = test::WaitForIdle(window, 60000);
+    const bool ended = RunEventLoopUntil([&] { return window.GetTransactionController().IsNull(); }, 60000);
     const double readMs = double(clock.nsecsElapsed()) / 1e6;
-    QTest::qWait(kDrainMs);
+    RunEventLoopFor(kDrainMs);
     const double stallMs = meter.Stop();
     const auto& logs = window.GetControllerLogs();
     PrintFigure(prefix + "_read_ended", ended ? 1.0 : 0.0);
@@ -73,7 +72,7 @@ void BenchEventBurst(const ClientBenchOptions&)
         return;
     }
     window.m_tabWidget->setCurrentIndex(kLogTabIndex);
-    QTest::qWait(100);
+    RunEventLoopFor(100);
     PrintFigure("burst_messages", double(kBurstMessages));
     PrintFigure("burst_rss_before_mb", ResidentMegabytes());
     const double firstStall = RunBurst(window, device, "burst_1");

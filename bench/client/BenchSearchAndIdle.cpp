@@ -13,7 +13,6 @@
 #include <LuLibSDK.h>
 
 #include <QElapsedTimer>
-#include <QTest>
 
 #include <string>
 #include <vector>
@@ -58,21 +57,28 @@ double WindowSearchMs(CLuLibClient& window)
     return ElapsedMs(clock);
 }
 
-void MeasureIdle(CLuLibClient& window, int listed, double windowSeconds)
+// The process's CPU time over a window of the event loop, percent of a core.
+double IdleCpuPercent(double windowSeconds)
 {
-    const bool connected = test::SelectAndConnect(window, window.m_controllersTree->topLevelItem(0));
-    PrintFigure("idle_listed", double(window.m_controllersTree->topLevelItemCount()));
-    PrintFigure("idle_connected", connected ? 1.0 : 0.0);
-    // The connect's own traffic settles before the window.
-    QTest::qWait(300);
     const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(int(windowSeconds * 1000.0));
-    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
-    const double percent = 100.0 * cpuSeconds / (ElapsedMs(clock) / 1000.0);
+    RunEventLoopFor(int(windowSeconds * 1000.0));
+    return 100.0 * (ProcessCpuSeconds() - cpuBefore) / (ElapsedMs(clock) / 1000.0);
+}
+
+void MeasureIdle(CLuLibClient& window, int listed, double windowSeconds)
+{
     PrintFigure("idle_window_s", windowSeconds);
-    PrintFigure("idle_cpu_s", cpuSeconds);
+    PrintFigure("idle_listed", double(listed));
+    // First with nothing connected, so the connected one's share shows.
+    RunEventLoopFor(300);
+    PrintFigure("idle_none_connected_cpu_percent_of_core", IdleCpuPercent(windowSeconds));
+    const bool connected = test::SelectAndConnect(window, window.m_controllersTree->topLevelItem(0));
+    PrintFigure("idle_connected", connected ? 1.0 : 0.0);
+    // The connect's own traffic settles before the window.
+    RunEventLoopFor(300);
+    const double percent = IdleCpuPercent(windowSeconds);
     PrintFigure("idle_cpu_percent_of_core", percent);
     PrintFigure("idle_cpu_percent_target", kIdleCpuTargetPercent);
     PrintFigure("idle_rss_mb", ResidentMegabytes());

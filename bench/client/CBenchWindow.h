@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace lulib::bench {
@@ -29,5 +30,12 @@ private:
     std::unique_ptr<CLuLibClient> m_window;
     bool m_shown = false;
 };
+
+// Runs a plain event loop, as the program's own does, until the condition
+// holds (checked every few milliseconds by a timer) or the time runs out;
+// whether it held. Unlike QTest::qWait it never sleeps on the GUI thread.
+bool RunEventLoopUntil(const std::function<bool()>& condition, int timeoutMs);
+// Runs a plain event loop for the time, waking for nothing else.
+void RunEventLoopFor(int ms);
 
 } // namespace lulib::bench
