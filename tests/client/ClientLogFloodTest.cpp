@@ -26,7 +26,6 @@ private slots:
 
 private:
     QStringList ViewTexts() const;
-    void Log(const lulib::ILuController& device, uint32_t priority, const QString& text);
 
     std::unique_ptr<sim::CNetworkProtocolSim> m_device;
     std::unique_ptr<CLuLibClient> m_window;
@@ -63,16 +62,6 @@ QStringList ClientLogFloodTest::ViewTexts() const
         texts << QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(QLatin1Char('|'));
     }
     return texts;
-}
-
-void ClientLogFloodTest::Log(const lulib::ILuController& device, uint32_t priority, const QString& text)
-{
-    EventMessage message;
-    message.time = 1700000000;
-    message.priority = priority;
-    message.text = text.toStdString();
-    message.source = "LuLibAPI";
-    m_window->OnLog(device, message);
 }
 
 void ClientLogFloodTest::floodOfQueuedMessagesKeepsWindowResponsive()
@@ -124,7 +113,7 @@ void ClientLogFloodTest::followedViewMatchesFullRedraw()
     w.m_logPriorityBox->setCurrentText(QStringLiteral("Warning"));
     // Past the limit, so shown and hidden messages drop off the bottom.
     for (int i = 0; i < 700; ++i)
-        Log(i % 5 == 0 ? lulib::ILuController() : selected, uint32_t(i % 4), QStringLiteral("message %1").arg(i));
+        test::LogMessage(w, i % 5 == 0 ? lulib::ILuController() : selected, uint32_t(i % 4), QStringLiteral("message %1").arg(i));
     const QStringList followed = ViewTexts();
     QVERIFY(!followed.isEmpty());
     QVERIFY(followed.front().endsWith(QLatin1String("message 699")));
