@@ -51,11 +51,11 @@ void CSimProcess::Stop()
     }
 }
 
-int ServeSims(int count)
+int ServeSims(int count, const NetworkSimFactory& makeSim)
 {
     std::vector<std::unique_ptr<sim::CNetworkControllerSim>> sims;
     for (int i = 0; i < count; ++i) {
-        sims.push_back(std::make_unique<sim::CNetworkControllerSim>(sim::MakeNetworkDevice(i)));
+        sims.push_back(makeSim ? makeSim(i) : std::make_unique<sim::CNetworkControllerSim>(sim::MakeNetworkDevice(i)));
         if (!sims.back()->Start()) {
             std::fprintf(stderr, "simulator %d could not start\n", i);
             return 1;

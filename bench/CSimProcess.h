@@ -3,6 +3,13 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+namespace lulib::sim {
+class CNetworkControllerSim;
+}
+
 namespace lulib::bench {
 
 // Simulated network controllers in a child process of their own (this
@@ -27,8 +34,12 @@ private:
     QProcess m_process;
 };
 
+// Makes the simulator of device index (MakeNetworkDevice(index)).
+using NetworkSimFactory = std::function<std::unique_ptr<sim::CNetworkControllerSim>(int index)>;
+
 // The child's side: starts the devices, prints "ready", serves until its
-// standard input ends. The process exit code.
-int ServeSims(int count);
+// standard input ends. Without a factory the devices answer discovery and
+// the handshakes only. The process exit code.
+int ServeSims(int count, const NetworkSimFactory& makeSim = nullptr);
 
 } // namespace lulib::bench

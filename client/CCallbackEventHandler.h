@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <atomic>
+
 namespace lulib {
 
 // Re-emits the library's events as Qt signals. The signals are emitted on the
@@ -17,6 +19,11 @@ public:
     explicit CCallbackEventHandler(QObject* parent = nullptr);
 
     ICallbackEvent* GetCallbackEvent() { return &m_privateHandler; }
+
+    // The receiver of LogEventMessage takes one message: true while more of
+    // them are emitted and not yet taken, so that a flood of queued messages
+    // is drawn once, by its last one, instead of once per message.
+    bool TakeLogEvent() { return m_untakenLogEvents.fetch_sub(1) > 1; }
 
 signals:
     void Connect(lulib::ILuController device);
@@ -32,6 +39,7 @@ private:
         void Disconnect(ILuController device) override { emit m_owner->Disconnect(device); }
         void LogEventMessage(ILuController device, EventMessage eMessage) override
         {
+            ++m_owner->m_untakenLogEvents;
             emit m_owner->LogEventMessage(device, eMessage);
         }
 
@@ -40,6 +48,7 @@ private:
     };
 
     CPrivateHandler m_privateHandler;
+    std::atomic<int> m_untakenLogEvents {0};
 };
 
 } // namespace lulib

@@ -66,6 +66,8 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     m_progressBar->hide();
     m_processTimer = new QTimer(this);
     m_processTimer->setInterval(50);
+    m_logRepaintTimer = new QTimer(this);
+    m_logRepaintTimer->setSingleShot(true);
 
     connect(m_findButton, &QPushButton::clicked, this, &CLuLibClient::OnFindAllControllers);
     connect(m_setIpButton, &QPushButton::clicked, this, &CLuLibClient::OnSetIpController);
@@ -78,6 +80,7 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     connect(m_openButton, &QPushButton::clicked, this, &CLuLibClient::OnOpenParams);
     connect(m_saveButton, &QPushButton::clicked, this, &CLuLibClient::OnSaveParams);
     connect(m_processTimer, &QTimer::timeout, this, &CLuLibClient::OnProcessTimer);
+    connect(m_logRepaintTimer, &QTimer::timeout, this, &CLuLibClient::RepaintLogView);
     connect(m_modeCB, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLuLibClient::OnModeChanged);
 
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,

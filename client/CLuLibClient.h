@@ -103,6 +103,11 @@ private:
     void ShowControllerDescription(ILuController controller);
     void ShowLightheadDescription(ILuController controller);
     void ShowControllerLog(ILuController controller, int minimumPriority);
+    // Whether m_logList shows exactly this log at this priority, so that one
+    // more message changes a row or two instead of rebuilding the view.
+    bool LogViewShows(ILuController controller, int minimumPriority) const;
+    void FollowShownLog(const EventMessage& appended, const EventMessage* dropped, int minimumPriority);
+    void RepaintLogView();
     QString ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter);
     int GetLogPriority() const;
     void StartOperationClock();
@@ -130,6 +135,12 @@ private:
     ILuController m_transactionController;
     std::vector<ControllerLog> m_controllerLogs;
     int m_logLimit = 500;
+    // What the log view was last built for, and its row count then.
+    ILuController m_logViewController;
+    int m_logViewPriority = -1;
+    int m_logViewRows = 0;
+    QElapsedTimer m_logRepaintClock;
+    QTimer* m_logRepaintTimer = nullptr;
     bool m_closing = false;
 };
 

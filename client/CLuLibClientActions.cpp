@@ -97,6 +97,7 @@ void CLuLibClient::FillControllerTree()
     m_controllersTree->insertTopLevelItems(0, rows);
 
     m_controllerLogs.clear();
+    m_logViewPriority = -1;   // every log is new: the view is drawn again
     for (const ILuController& controller : controllers)
         m_controllerLogs.push_back(ControllerLog{controller, {}});
 }

@@ -7,16 +7,37 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
+#include <QTimer>
+
+#include <optional>
 
 namespace lulib {
 
 namespace {
 
 const int kLogTabIndex = 3;
+const qint64 kLogRepaintIntervalMs = 20;
 
 QString TimeText(int64_t secondsSinceEpoch)
 {
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy.MM.dd_hh:mm:ss"));
+    // Messages come in bursts of the same second, and every local-time
+    // conversion asks the system for its time zone again.
+    static int64_t lastSeconds = 0;
+    static QString lastText;
+    if (lastText.isEmpty() || secondsSinceEpoch != lastSeconds) {
+        lastText = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy.MM.dd_hh:mm:ss"));
+        lastSeconds = secondsSinceEpoch;
+    }
+    return lastText;
+}
+
+QTreeWidgetItem* MakeLogRow(const EventMessage& message)
+{
+    return new TTreeWidgetItem<const EventMessage*>(
+        nullptr,
+        {TimeText(message.time), CLuLibClient::PriorityText(message.priority), QString::fromStdString(message.source),
+         QString::fromStdString(message.text)},
+        &message);
 }
 
 } // namespace
@@ -43,16 +64,31 @@ int CLuLibClient::GetLogPriority() const
 
 void CLuLibClient::OnLog(ILuController device, EventMessage eMessage)
 {
+    // A flood of device messages must not rebuild 500 rows per message:
+    // while more of them wait in the queue only the last one draws, and a
+    // view that shows the selected log already only follows the change.
+    const bool moreQueued = sender() == &m_callbackHandler && m_callbackHandler.TakeLogEvent();
+    const ILuController selected = GetSelectedController();
+    const int minimumPriority = GetLogPriority();
+    const bool viewCurrent = !moreQueued && LogViewShows(selected, minimumPriority);
     for (ControllerLog& log : m_controllerLogs) {
         if (!device.IsNull() && log.controller != device)
             continue;
         log.messages.append(eMessage);
+        std::optional<EventMessage> dropped;
         if (log.messages.size() > m_logLimit)
-            log.messages.removeFirst();
+            dropped = log.messages.takeFirst();
+        if (viewCurrent && log.controller == selected)
+            FollowShownLog(log.messages.last(), dropped ? &*dropped : nullptr, minimumPriority);
         if (!device.IsNull())
             break;
     }
-    ShowControllerLog(GetSelectedController(), GetLogPriority());
+    if (moreQueued)
+        m_logViewPriority = -1;   // the view is behind its log now
+    else if (viewCurrent)
+        RepaintLogView();
+    else
+        ShowControllerLog(selected, minimumPriority);
 }
 
 void CLuLibClient::OnDisconnect(ILuController device)
@@ -78,20 +114,51 @@ void CLuLibClient::ShowControllerLog(ILuController controller, int minimumPriori
                 // Compared as numbers: a priority the table does not know still filters.
                 if (message.priority < static_cast<uint32_t>(minimumPriority))
                     continue;
-                rows.prepend(new TTreeWidgetItem<const EventMessage*>(
-                    nullptr,
-                    {TimeText(message.time), PriorityText(message.priority), QString::fromStdString(message.source),
-                     QString::fromStdString(message.text)},
-                    &message));
+                rows.prepend(MakeLogRow(message));
             }
             m_logList->addTopLevelItems(rows);
             break;
         }
     }
+    m_logViewController = controller;
+    m_logViewPriority = minimumPriority;
+    m_logViewRows = m_logList->topLevelItemCount();
+    RepaintLogView();
+}
+
+bool CLuLibClient::LogViewShows(ILuController controller, int minimumPriority) const
+{
+    return m_logViewController == controller && m_logViewPriority == minimumPriority
+           && m_logViewRows == m_logList->topLevelItemCount();
+}
+
+void CLuLibClient::FollowShownLog(const EventMessage& appended, const EventMessage* dropped, int minimumPriority)
+{
+    const uint32_t minimum = static_cast<uint32_t>(minimumPriority);
+    // The oldest message is the view's bottom row when it was shown at all.
+    if (dropped && dropped->priority >= minimum && m_logList->topLevelItemCount() > 0)
+        delete m_logList->takeTopLevelItem(m_logList->topLevelItemCount() - 1);
+    if (appended.priority >= minimum)
+        m_logList->insertTopLevelItem(0, MakeLogRow(appended));
+    m_logViewRows = m_logList->topLevelItemCount();
+}
+
+void CLuLibClient::RepaintLogView()
+{
     // Repaint at once without running the event loop here: queued events
-    // and user input must not re-enter this slot.
-    if (m_tabWidget->currentIndex() == kLogTabIndex)
+    // and user input must not re-enter this slot. In a flood of messages at
+    // most every few milliseconds, so the event loop keeps running; the
+    // timer paints what came in between.
+    if (m_tabWidget->currentIndex() != kLogTabIndex)
+        return;
+    const qint64 sinceLast = m_logRepaintClock.isValid() ? m_logRepaintClock.elapsed() : kLogRepaintIntervalMs;
+    if (sinceLast >= kLogRepaintIntervalMs) {
+        m_logRepaintTimer->stop();
         m_logList->viewport()->repaint();
+        m_logRepaintClock.start();
+    } else if (!m_logRepaintTimer->isActive()) {
+        m_logRepaintTimer->start(int(kLogRepaintIntervalMs - sinceLast));
+    }
 }
 
 void CLuLibClient::OnLogPriorityChanged(int priority)

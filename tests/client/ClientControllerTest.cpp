@@ -4,6 +4,7 @@
 // event log and a dropped connection. Each case asserts on what the
 // simulated device saw.
 #include "CLuLibClient.h"
+#include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
@@ -243,12 +244,7 @@ QStringList ClientControllerTest::LogRow(int row) const
 
 void ClientControllerTest::Log(Controller device, uint32_t priority, const QString& text)
 {
-    EventMessage message;
-    message.time = 1700000000;
-    message.priority = priority;
-    message.text = text.toStdString();
-    message.source = "LuLibAPI";
-    m_window->OnLog(device, message);
+    test::LogMessage(*m_window, device, priority, text);
 }
 
 void ClientControllerTest::findListsEveryFamily()

@@ -70,4 +70,15 @@ inline void AnswerBoxesWithYes(QStringList* titles)
     };
 }
 
+// A log message of the library's kind, handed to the window's log slot at once.
+inline void LogMessage(CLuLibClient& window, const ILuController& device, uint32_t priority, const QString& text)
+{
+    EventMessage message;
+    message.time = 1700000000;
+    message.priority = priority;
+    message.text = text.toStdString();
+    message.source = "LuLibAPI";
+    window.OnLog(device, message);
+}
+
 } // namespace lulib::test

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace lulib::bench {
+
+struct ClientBenchOptions
+{
+    // Fewer runs and shorter windows: CI runs this form so the program keeps
+    // working; the figures are only indicative then.
+    bool shortForm = false;
+};
+
+// Process start to the main window's first paint, beside a bare dialog of
+// the same size started the same way.
+void BenchStartup(const ClientBenchOptions& options);
+// Find into the tree with 1, 10 and 100 controllers answering, then the idle
+// CPU time with 100 listed and one connected.
+void BenchSearchAndIdle(const ClientBenchOptions& options);
+// 10,000 device messages during one read while the log shows: the longest
+// stall of the event loop and the resident memory.
+void BenchEventBurst(const ClientBenchOptions& options);
+
+// The child's side of BenchStartup: shows the window ("client") or a bare
+// dialog ("bare", of size "WxH") and prints "painted: <monotonic ms>" at its
+// first paint. The process exit code.
+int RunStartupChild(const char* kind, const char* size);
+
+} // namespace lulib::bench
