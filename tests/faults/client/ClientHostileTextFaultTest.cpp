@@ -62,6 +62,36 @@ QByteArray HostileAnswer(int index, Field field, const QByteArray& hostile)
     return answer;
 }
 
+// The check byte that ends each page of a lighthead's EEPROM.
+QByteArray PageCrc(const QByteArray& data)
+{
+    quint8 crc = 0;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint8((crc >> 1) ^ 0x8C) : quint8(crc >> 1);
+    }
+    return QByteArray(1, char(crc));
+}
+
+// The EEPROM of a digital lighthead without circuits whose vendor, model and
+// serial number pages hold 'text' (a page holds at most 31 bytes of it).
+void PutHostileLighthead(sim::NetworkDeviceState& state, const QByteArray& text)
+{
+    const int kPageSize = 32;
+    const int kPages = 16;   // family 0x23
+    state.signatureId = QByteArray::fromHex("2301020304050607");
+    state.eepromPages.clear();
+    for (int page = 0; page < kPages; ++page) {
+        QByteArray data(kPageSize - 1, '\0');
+        if (page == 0)
+            data.replace(0, 4, "LDID");
+        else if (page <= 3)
+            data.replace(0, qMin(text.size(), kPageSize - 1), text.left(kPageSize - 1));
+        state.eepromPages << data + PageCrc(data);
+    }
+}
+
 QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -80,6 +110,8 @@ private slots:
 
     void hostileTextsShowAsText_data();
     void hostileTextsShowAsText();
+    void hostileLightheadTextsShowAsText_data();
+    void hostileLightheadTextsShowAsText();
 
 private:
     // Every label of the window that shows a hostile text shows it as plain text.
@@ -99,6 +131,7 @@ void ClientHostileTextFaultTest::initTestCase()
     QVERIFY(m_dir.isValid());
     // "defs" beside the program, and what "../" would reach from its pages.
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("defs/controllers/brivona"))));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("defs/lights/Brivona"))));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("bin"))));
     for (const char* place : {"secret.htm", "defs/secret.htm", "defs/controllers/secret.htm"})
         QVERIFY(WriteFile(m_dir.filePath(QString::fromLatin1(place)), "<p>secret</p>"));
@@ -155,6 +188,11 @@ void ClientHostileTextFaultTest::hostileTextsShowAsText()
             CheckLabelsPlain("connected");
             CheckPagesInsideDefs();
             const lulib::ILuController controller = w.GetSelectedController();
+            // Whatever the device's messages made, each of the library's messages is a row.
+            for (const CLuLibClient::ControllerLog& log : w.GetControllerLogs()) {
+                if (log.controller == controller)
+                    QCOMPARE(w.m_logList->topLevelItemCount(), log.messages.size());
+            }
             w.m_disconnectButton->click();
             QVERIFY(!controller.IsConnected());
         }
@@ -165,6 +203,53 @@ void ClientHostileTextFaultTest::hostileTextsShowAsText()
     QVERIFY(w.m_findButton->isEnabled());
     w.FindAllControllers(true);
     QCOMPARE(w.m_controllersTree->topLevelItemCount(), kFieldCount);
+}
+
+void ClientHostileTextFaultTest::hostileLightheadTextsShowAsText_data()
+{
+    // At most 31 bytes: what a lighthead's page holds.
+    QTest::addColumn<QByteArray>("hostile");
+    QTest::newRow("markup") << kMark + "<b>b</b><img src=x>";
+    QTest::newRow("parent paths") << "../../" + kMark + "/../../x";
+    QTest::newRow("control characters") << kMark + "\x01\x08\t\n\x1b[1m\x7f";
+    QTest::newRow("invalid UTF-8") << kMark + "\xff\xfe\xc3\x28\xed\xa0\x80";
+    QTest::newRow("a full page") << kMark + QByteArray(40, 'x');
+}
+
+void ClientHostileTextFaultTest::hostileLightheadTextsShowAsText()
+{
+    QFETCH(QByteArray, hostile);
+    AnswerBoxesWithYes(nullptr);
+    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0, QStringLiteral("HVLUX"));
+    m_devices.push_back(std::make_unique<sim::CNetworkProtocolSim>(identity));
+    sim::NetworkDeviceState state = sim::CNetworkProtocolSim::DefaultState(identity);
+    PutHostileLighthead(state, hostile);
+    m_devices.back()->SetState(state);
+    QVERIFY(m_devices.back()->Start());
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    CLuLibClient& w = *m_window;
+    QVERIFY(FindAndConnect(w, identity.serialNumber));
+
+    const lulib::ILuController controller = w.GetSelectedController();
+    QCOMPARE(controller.GetLightheadCount(), 1);
+    const ILuLightheadValue lighthead = controller.GetLighthead(0);
+    QVERIFY(Text(lighthead.GetVendor()).contains(QLatin1String(kMark)));
+    QCOMPARE(w.m_lightVendorLabel->text(), Text(lighthead.GetVendor()));
+    QCOMPARE(w.m_lightModelLabel->text(), Text(lighthead.GetModel()));
+    QCOMPARE(w.m_lightSerialLabel->text(), Text(lighthead.GetSerialNumber()));
+    QCOMPARE(w.m_lightIdLabel->text(), Text(lighthead.GetModel()));
+    CheckLabelsPlain("lighthead read");
+    CheckPagesInsideDefs();
+    QVERIFY(!w.grab().isNull());
+    // Still usable: read again, then disconnect.
+    w.m_readButton->click();
+    QVERIFY(WaitForIdle(w));
+    QCOMPARE(w.m_lightVendorLabel->text(), Text(lighthead.GetVendor()));
+    w.m_disconnectButton->click();
+    QVERIFY(!controller.IsConnected());
+    QVERIFY(w.m_connectButton->isEnabled());
 }
 
 void ClientHostileTextFaultTest::CheckControllerShown(int index, Field field)
