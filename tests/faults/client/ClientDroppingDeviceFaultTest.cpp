@@ -2,9 +2,9 @@
 // send and Fire: the window stops watching, gives its controls back, shows
 // the library's message in the log and connects again.
 #include "CFaultyNetworkSim.h"
-#include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "UserStep.h"
 
 #include <QElapsedTimer>
 
@@ -23,13 +23,6 @@ const int kEndMs = 8000;
 // tries have used up the transaction's time (10 s).
 const int kHandshakeEndMs = 10000 + 4000;
 
-enum class Step
-{
-    Connect,
-    Read,
-    Send,
-    Fire,
-};
 
 // The software trigger mode of the device's parameter set.
 const int kSoftwareTriggerModeCode = 3;
@@ -114,36 +107,36 @@ void ClientDroppingDeviceFaultTest::CheckControlsBack()
 
 void ClientDroppingDeviceFaultTest::dropAtEachStep_data()
 {
-    QTest::addColumn<Step>("step");
+    QTest::addColumn<UserStep>("step");
     QTest::addColumn<QByteArray>("request");   // the line the device drops at ('#' ends a prefix)
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("endMs");
     const int drop = int(DeviceFault::Drop);
     const int half = int(DeviceFault::HalfThenDrop);
-    QTest::newRow("connect: read-all handshake") << Step::Connect << QByteArray("+") << drop << kHandshakeEndMs;
-    QTest::newRow("connect: read-all request") << Step::Connect << QByteArray("RA") << drop << kEndMs;
-    QTest::newRow("connect: half the read-all") << Step::Connect << QByteArray("RA") << half << kEndMs;
-    QTest::newRow("read: handshake") << Step::Read << QByteArray("+") << drop << kHandshakeEndMs;
-    QTest::newRow("read: request") << Step::Read << QByteArray("RA") << drop << kEndMs;
-    QTest::newRow("read: half the reply") << Step::Read << QByteArray("RA") << half << kEndMs;
-    QTest::newRow("read: closing handshake") << Step::Read << QByteArray("-") << drop << kEndMs;
-    QTest::newRow("send: first parameter") << Step::Send << QByteArray("PE#") << drop << kEndMs;
-    QTest::newRow("send: store") << Step::Send << QByteArray("SP") << drop << kEndMs;
-    QTest::newRow("send: half the store's reply") << Step::Send << QByteArray("SP") << half << kEndMs;
-    QTest::newRow("fire: trigger") << Step::Fire << QByteArray("XT#") << drop << kHandshakeEndMs;
-    QTest::newRow("fire: status read") << Step::Fire << QByteArray("RT") << drop << kEndMs;
+    QTest::newRow("connect: read-all handshake") << UserStep::Connect << QByteArray("+") << drop << kHandshakeEndMs;
+    QTest::newRow("connect: read-all request") << UserStep::Connect << QByteArray("RA") << drop << kEndMs;
+    QTest::newRow("connect: half the read-all") << UserStep::Connect << QByteArray("RA") << half << kEndMs;
+    QTest::newRow("read: handshake") << UserStep::Read << QByteArray("+") << drop << kHandshakeEndMs;
+    QTest::newRow("read: request") << UserStep::Read << QByteArray("RA") << drop << kEndMs;
+    QTest::newRow("read: half the reply") << UserStep::Read << QByteArray("RA") << half << kEndMs;
+    QTest::newRow("read: closing handshake") << UserStep::Read << QByteArray("-") << drop << kEndMs;
+    QTest::newRow("send: first parameter") << UserStep::Send << QByteArray("PE#") << drop << kEndMs;
+    QTest::newRow("send: store") << UserStep::Send << QByteArray("SP") << drop << kEndMs;
+    QTest::newRow("send: half the store's reply") << UserStep::Send << QByteArray("SP") << half << kEndMs;
+    QTest::newRow("fire: trigger") << UserStep::Fire << QByteArray("XT#") << drop << kHandshakeEndMs;
+    QTest::newRow("fire: status read") << UserStep::Fire << QByteArray("RT") << drop << kEndMs;
 }
 
 void ClientDroppingDeviceFaultTest::dropAtEachStep()
 {
-    QFETCH(Step, step);
+    QFETCH(UserStep, step);
     QFETCH(QByteArray, request);
     QFETCH(int, fault);
     QFETCH(int, endMs);
     // Fire needs the software trigger mode; the send goes in the default mode.
-    StartDevice({}, step == Step::Fire ? kSoftwareTriggerModeCode : 0);
+    StartDevice({}, step == UserStep::Fire ? kSoftwareTriggerModeCode : 0);
     CLuLibClient& w = *m_window;
-    if (step == Step::Connect) {
+    if (step == UserStep::Connect) {
         m_device->SetFault(request, DeviceFault(fault));
     } else {
         QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
@@ -153,23 +146,9 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
 
     QElapsedTimer clock;
     clock.start();
-    switch (step) {
-    case Step::Connect:
-        w.m_connectButton->click();
-        break;
-    case Step::Read:
-        w.m_readButton->click();
-        break;
-    case Step::Send:
-        w.m_sendButton->click();
-        break;
-    case Step::Fire: {
-        CTriggerWidget& triggers = *w.GetTriggerWidget();
-        QVERIFY(triggers.m_rows[0].fireButton->isEnabled());
-        triggers.m_rows[0].fireButton->click();
-        break;
-    }
-    }
+    QPushButton* button = StepButton(w, step);
+    QVERIFY(button && button->isEnabled());
+    button->click();
     QVERIFY(WaitForIdle(w, endMs));
     CheckControlsBack();
     QVERIFY2(clock.elapsed() < endMs, qPrintable(QString::number(clock.elapsed())));
