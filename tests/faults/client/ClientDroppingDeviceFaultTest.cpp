@@ -41,6 +41,7 @@ private slots:
     void dropAtEachStep_data();
     void dropAtEachStep();
     void refusedConnectGivesControlsBack();
+    void transactionLeftOpenEndsWithTheLink();
 
 private:
     void StartDevice(const sim::CNetworkControllerSim::Options& options, int modeCode);
@@ -174,6 +175,23 @@ void ClientDroppingDeviceFaultTest::refusedConnectGivesControlsBack()
     QVERIFY(WaitForIdle(w, kEndMs));
     CheckControlsBack();
     QCOMPARE(m_device->AcceptedConnectionCount(), 0);
+}
+
+void ClientDroppingDeviceFaultTest::transactionLeftOpenEndsWithTheLink()
+{
+    // The state a drop right after a read's last handshake can leave when
+    // the window's wait comes after the link has gone: the library still
+    // holds the done read, unwatched, when the disconnect arrives.
+    StartDevice({}, 0);
+    CLuLibClient& w = *m_window;
+    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+    const lulib::ILuController controller = w.GetSelectedController();
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.IsTransactionDone(), kEndMs);
+    m_device->DropConnections();
+    CheckControlsBack();
+    QCOMPARE(controller.GetTransaction(), LULIB_TRANSACTION_NONE);
+    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientDroppingDeviceFaultTest)
