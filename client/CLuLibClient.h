@@ -114,6 +114,10 @@ private:
     void ShowLastOperationTime();
     void WatchTransaction(ILuController controller);
     void EndWatching();
+    // Waits for the done transaction; one the library left open is ended.
+    void FinishTransaction(ILuController controller);
+    // Ends a transaction the library still holds for the controller, watched or not.
+    void EndOpenTransaction(ILuController controller);
     // Every disconnect of a controller, by the user, a dropped link or a
     // freed port, goes through here: a transaction watched on it ends now.
     void DisconnectController(ILuController controller);

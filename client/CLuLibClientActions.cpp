@@ -140,10 +140,10 @@ void CLuLibClient::OnDisconnectController()
 
 void CLuLibClient::DisconnectController(ILuController controller)
 {
-    if (controller == m_transactionController) {
-        m_transactionController.AbortTransaction();
+    if (controller == m_transactionController)
         EndWatching();
-    }
+    // Also one no longer watched: a transaction left open would refuse every later one.
+    EndOpenTransaction(controller);
     controller.Disconnect();
 }
 

@@ -49,6 +49,21 @@ void CLuLibClient::EndWatching()
     ShowLastOperationTime();
 }
 
+void CLuLibClient::FinishTransaction(ILuController controller)
+{
+    // A wait that fails (the link went after the last reply) can leave the
+    // transaction open in the library, and the controller would refuse every
+    // later one: it is ended here.
+    if (!controller.WaitForTransaction())
+        EndOpenTransaction(controller);
+}
+
+void CLuLibClient::EndOpenTransaction(ILuController controller)
+{
+    if (controller.GetTransaction() != LULIB_TRANSACTION_NONE)
+        controller.AbortTransaction();
+}
+
 void CLuLibClient::OnProcessTimer()
 {
     if (m_transactionController.IsNull()) {
@@ -59,14 +74,14 @@ void CLuLibClient::OnProcessTimer()
     const ILuController controller = m_transactionController;
     if (controller.IsTransactionDone()) {
         if (controller.GetTransaction() == LULIB_TRANSACTION_WRITE_PARAMS) {
-            controller.WaitForTransaction();
+            FinishTransaction(controller);
             // The read-back shares the clock and the time limit with the send.
             if (controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL))
                 return;
             EndWatching();
         } else {
             m_processTimer->stop();
-            controller.WaitForTransaction();
+            FinishTransaction(controller);
             EndWatching();
         }
     } else if (elapsed <= m_transactionTimeout) {

@@ -262,6 +262,7 @@ void ClientFilesTest::hostileLightheadTextsShowAsText_data()
     QTest::newRow("model climbs") << QByteArray("Acme") << QByteArray("../../../secret") << false;
     QTest::newRow("markup") << QByteArray("&lt;b&gt;Acme") << QByteArray("&lt;i&gt;RL") << true;
     QTest::newRow("control character") << QByteArray("Ac&#x9;me") << QByteArray("RL") << false;
+    QTest::newRow("ten thousand characters") << QByteArray(10000, 'v') << QByteArray(10000, 'm') << true;
 }
 
 void ClientFilesTest::hostileLightheadTextsShowAsText()

@@ -15,17 +15,6 @@
 using namespace lulib;
 using namespace lulib::test;
 
-namespace {
-
-bool WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-} // namespace
-
 class ClientPagesTest : public QObject
 {
     Q_OBJECT

@@ -8,6 +8,9 @@
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/PrivateNetwork.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -23,6 +26,14 @@ inline QTreeWidgetItem* ControllerRow(CLuLibClient& window, const QString& seria
             return row;
     }
     return nullptr;
+}
+
+// Writes a file of the test's, making its directory first.
+inline bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // Waits (bounded) until the window watches no transaction any more.

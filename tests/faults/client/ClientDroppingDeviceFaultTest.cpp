@@ -1,0 +1,198 @@
+// A controller that drops the connection at each step of connect, read,
+// send and Fire: the window stops watching, gives its controls back, shows
+// the library's message in the log and connects again.
+#include "CFaultyNetworkSim.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "UserStep.h"
+
+#include <QElapsedTimer>
+
+using namespace lulib;
+using namespace lulib::test;
+using lulib::faults::DeviceFault;
+
+namespace {
+
+// What the library logs when a controller's connection goes.
+const char kDropMessage[] = "Connection timeout.";
+// A drop seen in a reply ends the step at once; this bounds waiting for it
+// on a loaded machine.
+const int kEndMs = 8000;
+// A drop at the opening handshake is seen only when the library's handshake
+// tries have used up the transaction's time (10 s).
+const int kHandshakeEndMs = 10000 + 4000;
+
+
+// The software trigger mode of the device's parameter set.
+const int kSoftwareTriggerModeCode = 3;
+
+} // namespace
+
+class ClientDroppingDeviceFaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dropAtEachStep_data();
+    void dropAtEachStep();
+    void refusedConnectGivesControlsBack();
+    void transactionLeftOpenEndsWithTheLink();
+
+private:
+    void StartDevice(const sim::CNetworkControllerSim::Options& options, int modeCode);
+    bool LogShows(const QString& text) const;
+    void CheckControlsBack();
+
+    std::unique_ptr<faults::CFaultyNetworkSim> m_device;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void ClientDroppingDeviceFaultTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+}
+
+void ClientDroppingDeviceFaultTest::init()
+{
+    AnswerBoxesWithYes(nullptr);
+}
+
+void ClientDroppingDeviceFaultTest::cleanup()
+{
+    m_window.reset();
+    m_device.reset();
+    ResetModal();
+}
+
+void ClientDroppingDeviceFaultTest::StartDevice(const sim::CNetworkControllerSim::Options& options, int modeCode)
+{
+    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    m_device = std::make_unique<faults::CFaultyNetworkSim>(identity, options);
+    sim::NetworkDeviceState state = sim::CNetworkProtocolSim::DefaultState(identity);
+    state.modeCode = modeCode;
+    m_device->SetState(state);
+    QVERIFY(m_device->Start());
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->FindAllControllers(true);
+    QVERIFY(ControllerRow(*m_window, identity.serialNumber));
+    m_window->m_controllersTree->setCurrentItem(ControllerRow(*m_window, identity.serialNumber));
+}
+
+bool ClientDroppingDeviceFaultTest::LogShows(const QString& text) const
+{
+    return !m_window->m_logList->findItems(text, Qt::MatchExactly, 3).isEmpty();
+}
+
+void ClientDroppingDeviceFaultTest::CheckControlsBack()
+{
+    CLuLibClient& w = *m_window;
+    const QString serialNumber = m_device->Identity().serialNumber;
+    QTRY_COMPARE_WITH_TIMEOUT(ControllerRow(w, serialNumber)->toolTip(0), QStringLiteral("Disconnected"), kEndMs);
+    QVERIFY(w.GetTransactionController().IsNull());
+    QVERIFY(!w.GetSelectedController().IsConnected());
+    QVERIFY(!w.m_progressBar->isVisible());
+    QVERIFY(w.m_findButton->isEnabled());
+    QVERIFY(w.m_connectButton->isEnabled());
+    QVERIFY(!w.m_readButton->isEnabled());
+    QVERIFY(!w.m_sendButton->isEnabled());
+    QVERIFY(!w.m_disconnectButton->isEnabled());
+}
+
+void ClientDroppingDeviceFaultTest::dropAtEachStep_data()
+{
+    QTest::addColumn<UserStep>("step");
+    QTest::addColumn<QByteArray>("request");   // the line the device drops at ('#' ends a prefix)
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("endMs");
+    const int drop = int(DeviceFault::Drop);
+    const int half = int(DeviceFault::HalfThenDrop);
+    QTest::newRow("connect: read-all handshake") << UserStep::Connect << QByteArray("+") << drop << kHandshakeEndMs;
+    QTest::newRow("connect: read-all request") << UserStep::Connect << QByteArray("RA") << drop << kEndMs;
+    QTest::newRow("connect: half the read-all") << UserStep::Connect << QByteArray("RA") << half << kEndMs;
+    QTest::newRow("read: handshake") << UserStep::Read << QByteArray("+") << drop << kHandshakeEndMs;
+    QTest::newRow("read: request") << UserStep::Read << QByteArray("RA") << drop << kEndMs;
+    QTest::newRow("read: half the reply") << UserStep::Read << QByteArray("RA") << half << kEndMs;
+    QTest::newRow("read: closing handshake") << UserStep::Read << QByteArray("-") << drop << kEndMs;
+    QTest::newRow("send: first parameter") << UserStep::Send << QByteArray("PE#") << drop << kEndMs;
+    QTest::newRow("send: store") << UserStep::Send << QByteArray("SP") << drop << kEndMs;
+    QTest::newRow("send: half the store's reply") << UserStep::Send << QByteArray("SP") << half << kEndMs;
+    QTest::newRow("fire: trigger") << UserStep::Fire << QByteArray("XT#") << drop << kHandshakeEndMs;
+    QTest::newRow("fire: status read") << UserStep::Fire << QByteArray("RT") << drop << kEndMs;
+}
+
+void ClientDroppingDeviceFaultTest::dropAtEachStep()
+{
+    QFETCH(UserStep, step);
+    QFETCH(QByteArray, request);
+    QFETCH(int, fault);
+    QFETCH(int, endMs);
+    // Fire needs the software trigger mode; the send goes in the default mode.
+    StartDevice({}, step == UserStep::Fire ? kSoftwareTriggerModeCode : 0);
+    CLuLibClient& w = *m_window;
+    if (step == UserStep::Connect) {
+        m_device->SetFault(request, DeviceFault(fault));
+    } else {
+        QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+        // The read-all after connect has passed its handshakes: the next ones are the step's.
+        m_device->SetFault(request, DeviceFault(fault));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QPushButton* button = StepButton(w, step);
+    QVERIFY(button && button->isEnabled());
+    button->click();
+    QVERIFY(WaitForIdle(w, endMs));
+    CheckControlsBack();
+    QVERIFY2(clock.elapsed() < endMs, qPrintable(QString::number(clock.elapsed())));
+    // The step reached the device before it dropped.
+    QVERIFY(m_device->WaitForLine(request.endsWith('#') ? request + QByteArray::number(0) : request, 0)
+            || request.endsWith('#'));
+    QTRY_VERIFY_WITH_TIMEOUT(LogShows(QLatin1String(kDropMessage)), kEndMs);
+
+    // Usable again: the device behaves, and connecting reads it whole.
+    m_device->ClearFaults();
+    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+    QVERIFY(w.m_readButton->isEnabled());
+    QVERIFY(w.m_sendButton->isEnabled());
+}
+
+void ClientDroppingDeviceFaultTest::refusedConnectGivesControlsBack()
+{
+    sim::CNetworkControllerSim::Options options;
+    options.acceptConnections = false;
+    StartDevice(options, 0);
+    CLuLibClient& w = *m_window;
+    w.m_connectButton->click();
+    QVERIFY(WaitForIdle(w, kEndMs));
+    CheckControlsBack();
+    QCOMPARE(m_device->AcceptedConnectionCount(), 0);
+}
+
+void ClientDroppingDeviceFaultTest::transactionLeftOpenEndsWithTheLink()
+{
+    // The state a drop right after a read's last handshake can leave when
+    // the window's wait comes after the link has gone: the library still
+    // holds the done read, unwatched, when the disconnect arrives.
+    StartDevice({}, 0);
+    CLuLibClient& w = *m_window;
+    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+    const lulib::ILuController controller = w.GetSelectedController();
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL));
+    QTRY_VERIFY_WITH_TIMEOUT(controller.IsTransactionDone(), kEndMs);
+    m_device->DropConnections();
+    CheckControlsBack();
+    QCOMPARE(controller.GetTransaction(), LULIB_TRANSACTION_NONE);
+    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientDroppingDeviceFaultTest)
+#include "ClientDroppingDeviceFaultTest.moc"
