@@ -21,9 +21,6 @@ namespace lulib::bench {
 
 namespace {
 
-// The network search's fixed waits: three probe rounds of 10 polls of 20 ms,
-// then 50 ms. No serial port is listed, so the serial part adds none.
-const double kNetworkSearchMs = 650.0;
 const double kSearchTargetAboveMs = 50.0;
 const double kIdleCpuTargetPercent = 1.0;
 const int kSimStartTimeoutMs = 60000;

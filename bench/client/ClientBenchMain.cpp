@@ -1,7 +1,7 @@
 // Measures the desktop program in process against simulated controllers:
 // start-up beside a bare dialog, Find into the tree, a burst of device
-// messages into the log and idle CPU time. Prints "name: value" lines. It
-// searches the network, so it runs only inside a private network namespace
+// messages into the log, idle CPU time and a firmware update over UDP.
+// Prints "name: value" lines. It searches the network, so it runs only inside a private network namespace
 // (bench.sh uses tests/netns-run.sh).
 #include "BenchReport.h"
 #include "CSimProcess.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     lulib::test::PreviousMessageHandler() = qInstallMessageHandler(lulib::test::QuietPlatformMessages);
 
     ClientBenchOptions options;
-    std::string only;   // one of "startup", "search", "burst"; empty: all
+    std::string only;   // one of "startup", "search", "burst", "firmware"; empty: all
     options.shortForm = !qEnvironmentVariableIsEmpty("LULIB_BENCH_SHORT");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--short") == 0) {
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
                 Q_INIT_RESOURCE(LuLibClient);
             return RunStartupChild(argv[i + 1], i + 2 < argc ? argv[i + 2] : nullptr);
         } else {
-            std::fprintf(stderr, "usage: %s [--short] [--only startup|search|burst]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--short] [--only startup|search|burst|firmware]\n", argv[0]);
             return 2;
         }
     }
@@ -82,14 +82,13 @@ int main(int argc, char** argv)
     {
         const char* name;
         void (*run)(const ClientBenchOptions&);
-    } sections[] = {{"startup", BenchStartup}, {"search", BenchSearchAndIdle}, {"burst", BenchEventBurst}};
+    } sections[] = {{"startup", BenchStartup},
+                    {"search", BenchSearchAndIdle},
+                    {"burst", BenchEventBurst},
+                    {"firmware", BenchFirmwareUpdate}};
     for (const auto& section : sections) {
         if (only.empty() || only == section.name)
             section.run(options);
-    }
-    if (only.empty()) {
-        PrintSection("firmware update over UDP");
-        PrintFigure("firmware_update", std::string("measured once the updater dialog lands (not in this tree yet)"));
     }
     PrintTargetSummary();
     return 0;

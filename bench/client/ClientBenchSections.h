@@ -9,6 +9,10 @@ struct ClientBenchOptions
     bool shortForm = false;
 };
 
+// The network search's fixed waits: three probe rounds of 10 polls of 20 ms,
+// then 50 ms. No serial port is listed, so the serial part adds none.
+inline constexpr double kNetworkSearchMs = 650.0;
+
 // Process start to the main window's first paint, beside a bare dialog of
 // the same size started the same way.
 void BenchStartup(const ClientBenchOptions& options);
@@ -18,6 +22,10 @@ void BenchSearchAndIdle(const ClientBenchOptions& options);
 // 10,000 device messages during one read while the log shows: the longest
 // stall of the event loop and the resident memory.
 void BenchEventBurst(const ClientBenchOptions& options);
+// A whole firmware update over UDP against the simulated bootloader, through
+// the window's dialog, beside the sequence's prescribed waits (measured in
+// the full form only: it takes about 29 s).
+void BenchFirmwareUpdate(const ClientBenchOptions& options);
 
 // The child's side of BenchStartup: shows the window ("client") or a bare
 // dialog ("bare", of size "WxH") and prints "painted: <monotonic ms>" at its

@@ -7,6 +7,7 @@
 #include "CUdpBootloaderLink.h"
 #include "EepromChunkTransfer.h"
 #include "IRawSendController.h"
+#include "UpdateSequenceTimes.h"
 #include "platform/Sleep.h"
 
 #include <QCloseEvent>
@@ -22,12 +23,6 @@ namespace {
 const SerialPortSettings kAppPortSettings {12, 3, 0, 0, 0, 0, 0};          // 9600 8N1
 const SerialPortSettings kBootloaderPortSettings {19, 3, 0, 0, 0, 0, 0};   // 115200 8N1
 const double kSerialOpenCloseSeconds = 0.5;
-const int kEraseTries = 3;
-const int kResetTries = 4;
-// The controller starts its new application before it is reached again.
-const int kApplicationStartMs = 20000;
-const int kReconnectMs = 10000;
-const int kSearchDelayMs = 8000;
 const unsigned int kPauseStepMs = 100;
 
 // The EEPROM step's raw send on the library controller of the update.
@@ -195,7 +190,7 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
         if (m_serialPath)
             OpenSerialPort(m_appPortSettings);
 
-        if (m_link->SendApplicationCommand(firmware::ApplicationCommand::EraseEeprom, kEraseTries))
+        if (m_link->SendApplicationCommand(firmware::ApplicationCommand::EraseEeprom, firmware::kEraseEepromTries))
             AppendStatus(tr("Erasing device EEPROM memory successfull."));
         else
             AppendStatus(tr("Erasing device EEPROM memory failed. Device might already be in bootloader mode. "
@@ -216,7 +211,8 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
 
 void CFirmwareUpdateDlg::OnResetApp()
 {
-    if (m_link->SendApplicationCommand(firmware::ApplicationCommand::ResetToBootloader, kResetTries))
+    if (m_link->SendApplicationCommand(firmware::ApplicationCommand::ResetToBootloader,
+                                       firmware::kResetToBootloaderTries))
         AppendStatus(tr("Reseting device successfull."));
     else
         AppendStatus(tr("Reseting device failed. Device might already be in bootloader mode. Continuing..."));
@@ -279,10 +275,10 @@ void CFirmwareUpdateDlg::OnProgramEEPROM()
 {
     AppendStatus(tr("Connecting to controller..."));
     ProcessEvents();
-    Pause(kApplicationStartMs);
+    Pause(firmware::kApplicationStartMs);
     QElapsedTimer clock;
     clock.start();
-    while (!m_controller.Connect() && clock.elapsed() < Scaled(kReconnectMs))
+    while (!m_controller.Connect() && clock.elapsed() < Scaled(firmware::kReconnectMs))
         Pause(int(kPauseStepMs));
     if (!EndStep(m_controller.IsConnected(), tr("Device EEPROM memory programming failed!"),
                  {tr("Programming controller EEPROM memory...")}))
@@ -309,7 +305,7 @@ void CFirmwareUpdateDlg::OnProgrammingFinished(bool isSuccessfull)
         if (m_mainWindow)
             m_mainWindow->UpdateControllerActions();
     }
-    Pause(kSearchDelayMs);
+    Pause(firmware::kSearchDelayMs);
     // The list then shows the controller with its new firmware.
     if (m_mainWindow)
         m_mainWindow->FindAllControllers(true);

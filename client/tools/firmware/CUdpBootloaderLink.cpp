@@ -3,6 +3,7 @@
 #include "BootloaderControllerId.h"
 #include "IFirmwareStatus.h"
 #include "PollPause.h"
+#include "UpdateSequenceTimes.h"
 #include "transport/CUdpSocket.h"
 #include "platform/Sleep.h"
 
@@ -12,19 +13,8 @@ namespace lulib::firmware {
 
 namespace {
 
-const int kApplicationTimeoutMs = 1000;
 // A flood of datagrams must not keep the drop going for ever.
 const int kMaxDroppedDatagrams = 10000;
-
-struct UdpStep
-{
-    int tries;
-    int timeoutMs;
-};
-const UdpStep kConnectStep {5, 1000};
-const UdpStep kEraseStep {3, 10000};
-const UdpStep kSliceStep {3, 1000};
-const UdpStep kResetStep {4, 1000};
 
 // A datagram shown to the user ends at its first NUL, as a C string would.
 QString DatagramText(const QByteArray& data)
@@ -56,7 +46,7 @@ bool CUdpBootloaderLink::SendApplicationCommand(ApplicationCommand command, int 
         m_socket.writeDatagram(request, m_host, kApplicationPort);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < ScaledMs(kApplicationTimeoutMs)) {
+        while (timer.elapsed() < ScaledMs(kUdpApplicationTimeoutMs)) {
             QByteArray data;
             QHostAddress sender;
             quint16 senderPort = 0;
@@ -76,19 +66,19 @@ bool CUdpBootloaderLink::SendApplicationCommand(ApplicationCommand command, int 
 
 bool CUdpBootloaderLink::ConnectBootloader()
 {
-    return RunBootloaderCommand(kUdpConnect, QByteArray(), kConnectStep.tries, kConnectStep.timeoutMs);
+    return RunBootloaderCommand(kUdpConnect, QByteArray(), kUdpConnectStep.tries, kUdpConnectStep.timeoutMs);
 }
 
 bool CUdpBootloaderLink::EraseProgramMemory()
 {
-    return RunBootloaderCommand(kUdpEraseProgramMemory, QByteArray(), kEraseStep.tries, kEraseStep.timeoutMs);
+    return RunBootloaderCommand(kUdpEraseProgramMemory, QByteArray(), kUdpEraseStep.tries, kUdpEraseStep.timeoutMs);
 }
 
 bool CUdpBootloaderLink::ProgramMemory(const QByteArray& chunk1)
 {
     for (qsizetype offset = 0; offset < chunk1.size(); offset += kProgramSliceSize) {
-        if (!RunBootloaderCommand(kUdpProgramData, chunk1.mid(offset, kProgramSliceSize), kSliceStep.tries,
-                                  kSliceStep.timeoutMs))
+        if (!RunBootloaderCommand(kUdpProgramData, chunk1.mid(offset, kProgramSliceSize), kUdpSliceStep.tries,
+                                  kUdpSliceStep.timeoutMs))
             return false;
     }
     return true;
@@ -96,7 +86,7 @@ bool CUdpBootloaderLink::ProgramMemory(const QByteArray& chunk1)
 
 bool CUdpBootloaderLink::ResetBootloader()
 {
-    return RunBootloaderCommand(kUdpReset, QByteArray(), kResetStep.tries, kResetStep.timeoutMs);
+    return RunBootloaderCommand(kUdpReset, QByteArray(), kUdpResetStep.tries, kUdpResetStep.timeoutMs);
 }
 
 bool CUdpBootloaderLink::RunBootloaderCommand(quint8 command, const QByteArray& payload, int tries, int timeoutMs)
