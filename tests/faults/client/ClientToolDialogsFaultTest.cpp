@@ -9,24 +9,24 @@
 #include "tools/CUdpDlg.h"
 #include "tools/ToolsTestSupport.h"
 
+#include "CHostileUdpResponder.h"
+
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
 
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QThread>
 #include <QUdpSocket>
 
-#include <atomic>
+#include <algorithm>
 #include <memory>
-#include <thread>
 
 using namespace lulib;
+using lulib::test::CHostileUdpResponder;
 using lulib::test::CModalRecorder;
 using lulib::test::CScopedLibrary;
 using Controller = lulib::ILuController;
@@ -107,68 +107,6 @@ protected:
 
 private:
     const QByteArray m_answer;
-};
-
-// The set-address side of a hostile controller: in a thread of its own it
-// hears the datagrams on port 30311 (beside the discovery simulator) and
-// answers each set-address command with the given datagrams, from that port.
-class CGarbageSetAddressResponder
-{
-public:
-    explicit CGarbageSetAddressResponder(QList<QByteArray> answers) : m_answers(std::move(answers)) {}
-    ~CGarbageSetAddressResponder() { Stop(); }
-
-    bool Start()
-    {
-        m_thread = QThread::create([this]() { Run(); });
-        m_thread->start();
-        return WaitForBound();
-    }
-    void Stop()
-    {
-        if (!m_thread)
-            return;
-        m_stop = true;
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
-    int Commands() const { return m_commands; }
-
-private:
-    bool WaitForBound()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (m_bound == 0 && clock.elapsed() < 3000)
-            QThread::msleep(5);
-        return m_bound == 1;
-    }
-    void Run()
-    {
-        QUdpSocket socket;
-        const bool bound = socket.bind(QHostAddress::AnyIPv4, kSetAddressPort,
-                                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
-        m_bound = bound ? 1 : -1;
-        while (bound && !m_stop) {
-            if (!socket.waitForReadyRead(50))
-                continue;
-            while (socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = socket.receiveDatagram();
-                if (!datagram.data().startsWith("Brivona#I#"))
-                    continue;
-                ++m_commands;
-                for (const QByteArray& answer : m_answers)
-                    socket.writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
-            }
-        }
-    }
-
-    const QList<QByteArray> m_answers;
-    QThread* m_thread = nullptr;
-    std::atomic<bool> m_stop {false};
-    std::atomic<int> m_bound {0};
-    std::atomic<int> m_commands {0};
 };
 
 QByteArray Noise(int size, int seed)
@@ -288,7 +226,10 @@ void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure()
     const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
     sim::CNetworkProtocolSim device(identity);
     QVERIFY(device.Start());
-    CGarbageSetAddressResponder responder(answers);
+    // Beside the discovery simulator: every set-address command gets the garbage.
+    CHostileUdpResponder responder(QHostAddress::AnyIPv4, kSetAddressPort, [answers](const QByteArray& request) {
+        return request.startsWith("Brivona#I#") ? answers : QList<QByteArray>();
+    });
     QVERIFY(responder.Start());
     CScopedLibrary library;
     CModalRecorder modal;
@@ -300,7 +241,8 @@ void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure()
     dialog.SetController(controller);
     dialog.show();
     dialog.m_buttonBox->button(QDialogButtonBox::Ok)->click();
-    QVERIFY(responder.Commands() >= 1);
+    const QList<QByteArray> heard = responder.Requests().Entries();
+    QVERIFY(std::any_of(heard.begin(), heard.end(), [](const QByteArray& r) { return r.startsWith("Brivona#I#"); }));
     // The question, then the failure box: never success, the dialog open.
     QCOMPARE(modal.boxes.size(), 2);
     QCOMPARE(modal.boxes[1].icon, QMessageBox::Information);
