@@ -10,6 +10,7 @@
 #include "tools/ToolsTestSupport.h"
 
 #include "CHostileUdpResponder.h"
+#include "PlainDocument.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"
@@ -18,8 +19,6 @@
 
 #include <QNetworkDatagram>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 using namespace lulib;
 using lulib::test::CHostileUdpResponder;
 using lulib::test::CModalRecorder;
+using lulib::test::DocumentIsPlain;
 using lulib::test::CScopedLibrary;
 using Controller = lulib::ILuController;
 
@@ -60,29 +60,6 @@ QList<QPair<QByteArray, QByteArray>> HostileTexts()
         {"NUL bytes", kMark + QByteArray("<s>a\0<b>hidden</b>\0b", 21)},
         {"ten thousand characters", LongText()},
     };
-}
-
-// True when no part of the document is drawn bold, italic, underlined,
-// struck out, as a link, an image or a heading: device text stays text.
-bool DocumentIsPlain(const QTextDocument& document, QString* why)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() != 0) {
-            *why = QStringLiteral("heading: ") + block.text().left(80);
-            return false;
-        }
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() || format.isAnchor() || format.fontWeight() > QFont::Normal
-                || format.fontItalic() || format.fontUnderline() || format.fontStrikeOut()
-                || format.hasProperty(QTextFormat::ForegroundBrush)) {
-                *why = QStringLiteral("formatted fragment: ") + fragment.text().left(80);
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 QString WithoutLineEnds(QString text)
