@@ -9,6 +9,7 @@
 #include <QString>
 
 class DidDlgTest;
+class ClientSignatureWriteFaultTest;
 
 namespace lulib {
 
@@ -42,8 +43,9 @@ public slots:
     void RawTabUpdate(int index);
 
 private:
-    // The write's result is not shown; its test looks at it.
+    // The write's result is not shown; its tests look at it.
     friend class ::DidDlgTest;
+    friend class ::ClientSignatureWriteFaultTest;
 
     void UpdateFromController();
     bool ReadEEPROM();
