@@ -61,6 +61,11 @@ if [ "${1:-}" = --inside-namespace ]; then
     exit
 fi
 
+scripts/install-dependencies.sh
+cmake -S . -B build -G Ninja
+cmake --build build
+
+# Built first: on a fresh machine the hint's xvfb-run comes with the packages.
 if ! display_reachable; then
     cat >&2 <<'TEXT'
 run.sh: no display reached through a local socket (DISPLAY or WAYLAND_DISPLAY
@@ -72,10 +77,6 @@ itself: build/client/LuLibClient
 TEXT
     exit 1
 fi
-
-scripts/install-dependencies.sh
-cmake -S . -B build -G Ninja
-cmake --build build
 
 if [ ! -x "$SIM" ]; then
     echo "run.sh: $SIM was not built" >&2
