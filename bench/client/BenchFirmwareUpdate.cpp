@@ -95,10 +95,10 @@ UpdateRun RunUpdate(CLuLibClient& window, const QString& fileName)
 void BenchFirmwareUpdate(const ClientBenchOptions& options)
 {
     PrintSection("firmware update over UDP beside the sequence's prescribed waits and tries");
-    const test::FirmwareFileSpec spec;
+    const test::FirmwareFileLayout layout;
     const double prescribedMs = PrescribedMs();
     PrintFigure("firmware_update_prescribed_ms", prescribedMs);
-    PrintFigure("firmware_update_slowest_passing_ms", SlowestPassingMs(spec.chunk1Size));
+    PrintFigure("firmware_update_slowest_passing_ms", SlowestPassingMs(layout.chunk1Size));
     PrintFigure("firmware_update_target_within_percent", kWithinPercent);
     if (options.shortForm) {
         PrintFigure("firmware_update", std::string("measured in the full form only (about 29 s)"));
@@ -116,7 +116,7 @@ void BenchFirmwareUpdate(const ClientBenchOptions& options)
         PrintFigure("firmware_update", std::string("not measurable (simulators did not start)"));
         return;
     }
-    const QString fileName = test::WriteFirmwareFile(dir, QStringLiteral("bench.fw_update"), spec);
+    const QString fileName = test::WriteFirmwareFile(dir, QStringLiteral("bench.fw_update"), layout);
     CBenchWindow bench;
     CLuLibClient& window = bench.Window();
     if (!bench.Shown() || !test::FindAndConnect(window, identity.serialNumber)) {

@@ -15,7 +15,7 @@
 
 namespace lulib::test {
 
-struct FirmwareFileSpec
+struct FirmwareFileLayout
 {
     QByteArray vendor = "Brivona";
     QByteArray model = "ENLU1";
@@ -35,34 +35,34 @@ inline QByteArray ChunkBytes(int size, int seed)
     return chunk;
 }
 
-inline QByteArray Chunk1Of(const FirmwareFileSpec& spec)
+inline QByteArray Chunk1Of(const FirmwareFileLayout& layout)
 {
-    return ChunkBytes(spec.chunk1Size, 5);
+    return ChunkBytes(layout.chunk1Size, 5);
 }
 
-inline QByteArray Chunk2Of(const FirmwareFileSpec& spec)
+inline QByteArray Chunk2Of(const FirmwareFileLayout& layout)
 {
-    return ChunkBytes(spec.chunk2Size, 7);
+    return ChunkBytes(layout.chunk2Size, 7);
 }
 
 // Writes the file into the directory and returns its name.
-inline QString WriteFirmwareFile(const QTemporaryDir& dir, const QString& name, const FirmwareFileSpec& spec)
+inline QString WriteFirmwareFile(const QTemporaryDir& dir, const QString& name, const FirmwareFileLayout& layout)
 {
     QByteArray header;
-    header += "VENDOR_NAME = " + spec.vendor + "\r\n";
-    header += "MODEL_NAME = " + spec.model + "\r\n";
-    header += "APPLICATION = " + spec.application + "\r\n";
+    header += "VENDOR_NAME = " + layout.vendor + "\r\n";
+    header += "MODEL_NAME = " + layout.model + "\r\n";
+    header += "APPLICATION = " + layout.application + "\r\n";
     header += "FIRMWARE_VERSION = 1.4\r\nBUILD_DATE = 2026-12-01\r\n";
-    header += "MIN_HARDWARE_VERSION = " + spec.minHardware + "\r\n";
-    header += "MAX_HARDWARE_VERSION = " + spec.maxHardware + "\r\n";
+    header += "MIN_HARDWARE_VERSION = " + layout.minHardware + "\r\n";
+    header += "MAX_HARDWARE_VERSION = " + layout.maxHardware + "\r\n";
     header += "FORMAT_VERSION = 1.2\r\nNUM_OF_CHUNKS = 2\r\n";
-    header += "CHUNK_1_DESC = program\r\nCHUNK_1_SIZE = " + QByteArray::number(spec.chunk1Size) + "\r\n";
-    header += "CHUNK_2_DESC = eeprom\r\nCHUNK_2_SIZE = " + QByteArray::number(spec.chunk2Size) + "\r\n";
+    header += "CHUNK_1_DESC = program\r\nCHUNK_1_SIZE = " + QByteArray::number(layout.chunk1Size) + "\r\n";
+    header += "CHUNK_2_DESC = eeprom\r\nCHUNK_2_SIZE = " + QByteArray::number(layout.chunk2Size) + "\r\n";
     const QString fileName = dir.filePath(name);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
-    file.write(header + "@" + Chunk1Of(spec) + Chunk2Of(spec));
+    file.write(header + "@" + Chunk1Of(layout) + Chunk2Of(layout));
     return fileName;
 }
 

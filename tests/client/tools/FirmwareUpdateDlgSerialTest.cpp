@@ -94,7 +94,7 @@ private:
     void RunUpdater(const sim::BootloaderSimFaults& faults, const std::function<void(CFirmwareUpdateDlg&)>& driver);
 
     QTemporaryDir m_dir;
-    FirmwareFileSpec m_spec;
+    FirmwareFileLayout m_spec;
     std::unique_ptr<CSerialUpdateDeviceSim> m_device;
     std::unique_ptr<sim::CScopedSerialPortList> m_ports;
     std::unique_ptr<CUpdaterSeam> m_seam;

@@ -142,10 +142,10 @@ void FirmwareUpdateDlgUdpTest::checkEnablesUploadAndGoesStale()
 {
     StartDevice();
     QVERIFY(!ConnectedController().IsNull());
-    FirmwareFileSpec spec;
-    spec.application = "<b>Strobe</b>";
-    const QString good = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), spec);
-    const QString other = WriteFirmwareFile(m_dir, QStringLiteral("other.fw_update"), FirmwareFileSpec());
+    FirmwareFileLayout layout;
+    layout.application = "<b>Strobe</b>";
+    const QString good = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
+    const QString other = WriteFirmwareFile(m_dir, QStringLiteral("other.fw_update"), FirmwareFileLayout());
     m_window->m_lastFirmwareFile = QStringLiteral("last.fw_update");
 
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
@@ -219,24 +219,24 @@ void FirmwareUpdateDlgUdpTest::refusedFileSendsNothing()
     struct Case
     {
         const char* name;
-        FirmwareFileSpec spec;
+        FirmwareFileLayout layout;
         QString lastMessage;
     };
     const QString notCompatible =
         QStringLiteral("Programming file is NOT compatible with selected device... Programming is disabled... FAILED");
-    FirmwareFileSpec otherModel;
+    FirmwareFileLayout otherModel;
     otherModel.model = "HVLU1";
-    FirmwareFileSpec newerHardware;
+    FirmwareFileLayout newerHardware;
     newerHardware.minHardware = "2.2";
     newerHardware.maxHardware = "3";
-    FirmwareFileSpec emptyEeprom;   // the network path needs chunk 2
+    FirmwareFileLayout emptyEeprom;   // the network path needs chunk 2
     emptyEeprom.chunk2Size = 0;
     const Case cases[] = {{"other model", otherModel, notCompatible},
                           {"newer hardware", newerHardware, notCompatible},
                           {"empty EEPROM image", emptyEeprom, notCompatible}};
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
         for (const Case& c : cases) {
-            dialog.m_fileNameEdit->setText(WriteFirmwareFile(m_dir, QString::fromLatin1(c.name), c.spec));
+            dialog.m_fileNameEdit->setText(WriteFirmwareFile(m_dir, QString::fromLatin1(c.name), c.layout));
             dialog.m_checkFirmwareButton->click();
             QVERIFY2(!dialog.m_updateFirmwareButton->isEnabled(), c.name);
             QCOMPARE(StatusLines(dialog).last(), c.lastMessage);
@@ -270,7 +270,7 @@ void FirmwareUpdateDlgUdpTest::refusalsSendNothing()
     StartDevice({}, false, modeCode, dhcp);
     const Controller controller = ConnectedController();
     QVERIFY(!controller.IsNull());
-    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileSpec());
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
         dialog.m_fileNameEdit->setText(file);
         dialog.m_checkFirmwareButton->click();
@@ -295,8 +295,8 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
     StartDevice();
     const Controller controller = ConnectedController();
     QVERIFY(!controller.IsNull());
-    const FirmwareFileSpec spec;
-    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), spec);
+    const FirmwareFileLayout layout;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
     // A transaction left set (done, never waited for) must not refuse the
     // EEPROM step's raw send after the flash.
     QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS));
@@ -381,16 +381,16 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
     QCOMPARE(frames.size(), 6);   // connect, erase, three slices, reset
     QCOMPARE(frames[0], Frame(0, 3));
     QCOMPARE(frames[1], Frame(1, 7));
-    QCOMPARE(frames[2], Frame(2, 4) + Chunk1Of(spec).left(24));
-    QCOMPARE(frames[4], Frame(4, 4) + Chunk1Of(spec).mid(48));
+    QCOMPARE(frames[2], Frame(2, 4) + Chunk1Of(layout).left(24));
+    QCOMPARE(frames[4], Frame(4, 4) + Chunk1Of(layout).mid(48));
     QCOMPARE(frames[5], Frame(5, 9));
     const sim::BootloaderSimState state = m_bootloader->State();
     QCOMPARE(state.eepromErases, 1);
     QCOMPARE(state.bootloaderEntries, 1);
     QCOMPARE(state.programErases, 1);
-    QCOMPARE(state.programMemory, Chunk1Of(spec));
+    QCOMPARE(state.programMemory, Chunk1Of(layout));
     QCOMPARE(state.resets, 1);
-    QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(spec)});
+    QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(layout)});
 
     // The dialog has disconnected again; the silent search lists the controller.
     QCOMPARE(m_seam->boxes.size(), 0);
@@ -460,8 +460,8 @@ void FirmwareUpdateDlgUdpTest::faultsEndInFailed()
     QVERIFY(!ConnectedController().IsNull());
     if (eepromRefused)
         m_controllerSim->SetEepromAnswer("UR#1\rU!\r");
-    const FirmwareFileSpec spec;
-    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), spec);
+    const FirmwareFileLayout layout;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
     const bool passes = ending.last() != QLatin1String("Programming FAILED! Please check device and retry...");
 
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
@@ -481,13 +481,13 @@ void FirmwareUpdateDlgUdpTest::faultsEndInFailed()
         }
     });
     const sim::BootloaderSimState state = m_bootloader->State();
-    QCOMPARE(state.programMemory, Chunk1Of(spec).left(flashedBytes));
+    QCOMPARE(state.programMemory, Chunk1Of(layout).left(flashedBytes));
     // The program is started only when all of it was flashed.
-    QCOMPARE(state.resets, flashedBytes == spec.chunk1Size ? 1 : 0);
+    QCOMPARE(state.resets, flashedBytes == layout.chunk1Size ? 1 : 0);
     const bool eepromTaken = passes;
     QCOMPARE(m_controllerSim->EepromImages().size(), eepromTaken || eepromRefused ? 1 : 0);
     if (passes)
-        QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(spec)});
+        QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(layout)});
 }
 
 void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
@@ -496,7 +496,7 @@ void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
         QSKIP("Input from the window system needs an X server (the _xvfb run).");
     StartDevice();
     QVERIFY(!ConnectedController().IsNull());
-    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileSpec());
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     int findsBefore = 0;
     int findsDuringRun = -1;

@@ -168,7 +168,7 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
         m_window->m_controllersTree->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
     QCOMPARE(rows.size(), 1);
     QVERIFY(SelectAndConnect(*m_window, rows.front()));
-    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileSpec());
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
 
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
         dialog.SetTimeScale(kShortTimes);

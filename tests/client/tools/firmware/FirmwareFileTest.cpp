@@ -18,7 +18,7 @@ const QString kCorrupt = QStringLiteral("Programming file is CORRUPT... Programm
 
 // The parts of a firmware file a case changes; the rest is a file that fits
 // the controller below.
-struct FileSpec
+struct FileLayout
 {
     QByteArray vendor = "Brivona";
     QByteArray model = "ENLU1";
@@ -42,22 +42,22 @@ QByteArray Chunk(int size, char seed)
     return chunk;
 }
 
-QByteArray FileBytes(const FileSpec& spec)
+QByteArray FileBytes(const FileLayout& layout)
 {
     const std::vector<std::pair<QByteArray, QByteArray>> lines = {
-        {"VENDOR_NAME", spec.vendor}, {"MODEL_NAME", spec.model}, {"APPLICATION", "Strobe"},
+        {"VENDOR_NAME", layout.vendor}, {"MODEL_NAME", layout.model}, {"APPLICATION", "Strobe"},
         {"FIRMWARE_VERSION", "1.4.0"}, {"BUILD_DATE", "2026-11-02"},
-        {"MIN_HARDWARE_VERSION", spec.minHardware}, {"MAX_HARDWARE_VERSION", spec.maxHardware},
-        {"FORMAT_VERSION", spec.formatVersion}, {"NUM_OF_CHUNKS", spec.numOfChunks},
-        {"CHUNK_1_DESC", "Program memory"}, {"CHUNK_1_SIZE", spec.chunk1Size},
-        {"CHUNK_2_DESC", "EEPROM"}, {"CHUNK_2_SIZE", spec.chunk2Size},
+        {"MIN_HARDWARE_VERSION", layout.minHardware}, {"MAX_HARDWARE_VERSION", layout.maxHardware},
+        {"FORMAT_VERSION", layout.formatVersion}, {"NUM_OF_CHUNKS", layout.numOfChunks},
+        {"CHUNK_1_DESC", "Program memory"}, {"CHUNK_1_SIZE", layout.chunk1Size},
+        {"CHUNK_2_DESC", "EEPROM"}, {"CHUNK_2_SIZE", layout.chunk2Size},
     };
     QByteArray bytes;
     for (const auto& line : lines)
-        bytes += line.first + " = " + line.second + spec.lineEnd;
-    if (spec.separator)
+        bytes += line.first + " = " + line.second + layout.lineEnd;
+    if (layout.separator)
         bytes += '@';
-    return bytes + Chunk(spec.chunk1Bytes, 1) + Chunk(spec.chunk2Bytes, 64);
+    return bytes + Chunk(layout.chunk1Bytes, 1) + Chunk(layout.chunk2Bytes, 64);
 }
 
 FirmwareTarget Controller(bool needsChunk2 = true)
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(FirmwareFileTest, GoodFileShowsItsHeaderAndPasses)
 {
-    const FirmwareFileCheck check = Check(FileBytes(FileSpec()));
+    const FirmwareFileCheck check = Check(FileBytes(FileLayout()));
     const QStringList expected = {
         QStringLiteral("************************************"),
         QStringLiteral("VENDOR_NAME = Brivona"), QStringLiteral("MODEL_NAME = ENLU1"),
@@ -107,56 +107,56 @@ TEST_F(FirmwareFileTest, GoodFileShowsItsHeaderAndPasses)
 struct FileCase
 {
     const char* name;
-    FileSpec spec;
+    FileLayout layout;
     bool needsChunk2;
     bool valid;
     bool corrupt;
 };
 
-FileSpec With(void (*change)(FileSpec&))
+FileLayout With(void (*change)(FileLayout&))
 {
-    FileSpec spec;
-    change(spec);
-    return spec;
+    FileLayout layout;
+    change(layout);
+    return layout;
 }
 
 TEST_F(FirmwareFileTest, FilesAgainstTheController)
 {
     const std::vector<FileCase> cases = {
         // Good files.
-        {"LF lines", FileSpec(), true, true, false},
-        {"CR LF lines", With([](FileSpec& s) { s.lineEnd = "\r\n"; }), true, true, false},
-        {"CR lines", With([](FileSpec& s) { s.lineEnd = "\r"; }), true, true, false},
-        {"hardware at the minimum", With([](FileSpec& s) { s.minHardware = "2.1"; s.maxHardware = "3"; }), true,
+        {"LF lines", FileLayout(), true, true, false},
+        {"CR LF lines", With([](FileLayout& s) { s.lineEnd = "\r\n"; }), true, true, false},
+        {"CR lines", With([](FileLayout& s) { s.lineEnd = "\r"; }), true, true, false},
+        {"hardware at the minimum", With([](FileLayout& s) { s.minHardware = "2.1"; s.maxHardware = "3"; }), true,
          true, false},
-        {"hardware at the maximum written longer", With([](FileSpec& s) { s.maxHardware = "2.1.0"; }), true, true,
+        {"hardware at the maximum written longer", With([](FileLayout& s) { s.maxHardware = "2.1.0"; }), true, true,
          false},
-        {"bytes after chunk 2 are not read", With([](FileSpec& s) { s.chunk2Bytes = 40; }), true, true, false},
+        {"bytes after chunk 2 are not read", With([](FileLayout& s) { s.chunk2Bytes = 40; }), true, true, false},
         {"serial path takes an empty chunk 2",
-         With([](FileSpec& s) { s.chunk2Size = "0"; s.chunk2Bytes = 0; }), false, true, false},
+         With([](FileLayout& s) { s.chunk2Size = "0"; s.chunk2Bytes = 0; }), false, true, false},
         // Not compatible.
-        {"format version 1.20", With([](FileSpec& s) { s.formatVersion = "1.20"; }), true, false, false},
-        {"three chunks", With([](FileSpec& s) { s.numOfChunks = "3"; }), true, false, false},
-        {"hardware below the minimum", With([](FileSpec& s) { s.minHardware = "2.2"; s.maxHardware = "3"; }), true,
+        {"format version 1.20", With([](FileLayout& s) { s.formatVersion = "1.20"; }), true, false, false},
+        {"three chunks", With([](FileLayout& s) { s.numOfChunks = "3"; }), true, false, false},
+        {"hardware below the minimum", With([](FileLayout& s) { s.minHardware = "2.2"; s.maxHardware = "3"; }), true,
          false, false},
-        {"hardware above the maximum", With([](FileSpec& s) { s.minHardware = "1"; s.maxHardware = "1.9.9"; }),
+        {"hardware above the maximum", With([](FileLayout& s) { s.minHardware = "1"; s.maxHardware = "1.9.9"; }),
          true, false, false},
-        {"vendor in other case", With([](FileSpec& s) { s.vendor = "BRIVONA"; }), true, false, false},
-        {"other model", With([](FileSpec& s) { s.model = "ENLU4"; }), true, false, false},
+        {"vendor in other case", With([](FileLayout& s) { s.vendor = "BRIVONA"; }), true, false, false},
+        {"other model", With([](FileLayout& s) { s.model = "ENLU4"; }), true, false, false},
         // Corrupt.
-        {"chunk 1 truncated", With([](FileSpec& s) { s.chunk1Bytes = 20; s.chunk2Bytes = 0; }), true, false, true},
-        {"chunk 2 truncated", With([](FileSpec& s) { s.chunk2Bytes = 29; }), true, false, true},
-        {"negative chunk 1", With([](FileSpec& s) { s.chunk1Size = "-5"; }), true, false, true},
-        {"negative chunk 2", With([](FileSpec& s) { s.chunk2Size = "-5"; }), false, false, true},
-        {"zero chunk 1", With([](FileSpec& s) { s.chunk1Size = "0"; s.chunk1Bytes = 0; }), true, false, true},
-        {"zero chunk 2 on the network", With([](FileSpec& s) { s.chunk2Size = "0"; s.chunk2Bytes = 0; }), true,
+        {"chunk 1 truncated", With([](FileLayout& s) { s.chunk1Bytes = 20; s.chunk2Bytes = 0; }), true, false, true},
+        {"chunk 2 truncated", With([](FileLayout& s) { s.chunk2Bytes = 29; }), true, false, true},
+        {"negative chunk 1", With([](FileLayout& s) { s.chunk1Size = "-5"; }), true, false, true},
+        {"negative chunk 2", With([](FileLayout& s) { s.chunk2Size = "-5"; }), false, false, true},
+        {"zero chunk 1", With([](FileLayout& s) { s.chunk1Size = "0"; s.chunk1Bytes = 0; }), true, false, true},
+        {"zero chunk 2 on the network", With([](FileLayout& s) { s.chunk2Size = "0"; s.chunk2Bytes = 0; }), true,
          false, true},
-        {"huge chunk 1", With([](FileSpec& s) { s.chunk1Size = "2000000000"; }), true, false, true},
-        {"chunk size beyond 32 bits", With([](FileSpec& s) { s.chunk1Size = "99999999999"; }), true, false, true},
-        {"chunk size not a number", With([](FileSpec& s) { s.chunk1Size = "fifty"; }), true, false, true},
-        {"no separator", With([](FileSpec& s) { s.separator = false; }), true, false, true},
+        {"huge chunk 1", With([](FileLayout& s) { s.chunk1Size = "2000000000"; }), true, false, true},
+        {"chunk size beyond 32 bits", With([](FileLayout& s) { s.chunk1Size = "99999999999"; }), true, false, true},
+        {"chunk size not a number", With([](FileLayout& s) { s.chunk1Size = "fifty"; }), true, false, true},
+        {"no separator", With([](FileLayout& s) { s.separator = false; }), true, false, true},
         {"no separator and no chunks",
-         With([](FileSpec& s) {
+         With([](FileLayout& s) {
              s.separator = false;
              s.chunk1Size = s.chunk2Size = "0";
              s.chunk1Bytes = s.chunk2Bytes = 0;
@@ -165,7 +165,7 @@ TEST_F(FirmwareFileTest, FilesAgainstTheController)
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const FirmwareFileCheck check = Check(FileBytes(c.spec), Controller(c.needsChunk2));
+        const FirmwareFileCheck check = Check(FileBytes(c.layout), Controller(c.needsChunk2));
         EXPECT_TRUE(check.opened);
         EXPECT_EQ(check.valid, c.valid);
         EXPECT_EQ(check.messages.contains(kCorrupt), c.corrupt);
@@ -193,10 +193,10 @@ TEST_F(FirmwareFileTest, HeaderWithoutSeparatorWithinItsCapIsCorrupt)
 {
     // A huge header is not kept in memory: with no "@" in its first 64 KiB
     // the file is no firmware file, even when a separator follows later.
-    FileSpec spec;
-    spec.separator = false;
-    spec.chunk1Bytes = spec.chunk2Bytes = 0;
-    const QByteArray bytes = FileBytes(spec) + QByteArray(kMaxFirmwareHeaderSize, 'x') + '@' + Chunk(50, 1)
+    FileLayout layout;
+    layout.separator = false;
+    layout.chunk1Bytes = layout.chunk2Bytes = 0;
+    const QByteArray bytes = FileBytes(layout) + QByteArray(kMaxFirmwareHeaderSize, 'x') + '@' + Chunk(50, 1)
                              + Chunk(30, 64);
     const FirmwareFileCheck check = Check(bytes);
     EXPECT_FALSE(check.valid);
@@ -205,7 +205,7 @@ TEST_F(FirmwareFileTest, HeaderWithoutSeparatorWithinItsCapIsCorrupt)
     EXPECT_EQ(check.image.header.size(), kMaxFirmwareHeaderSize);
 
     // Just within the cap it is read.
-    const QByteArray header = FileBytes(spec);
+    const QByteArray header = FileBytes(layout);
     const QByteArray fits = header + QByteArray(kMaxFirmwareHeaderSize - header.size(), '\n') + '@' + Chunk(50, 1)
                             + Chunk(30, 64);
     EXPECT_TRUE(Check(fits).valid);
