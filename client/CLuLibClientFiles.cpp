@@ -95,7 +95,7 @@ void CLuLibClient::OnLoadLightheadDef()
 
 void CLuLibClient::OnHelp()
 {
-    OpenHelp(PageSearchStart());
+    ShowHelp(this, PageSearchStart());
 }
 
 void CLuLibClient::ShowControllerDescription(ILuController controller)

@@ -1,12 +1,23 @@
 #include "HelpViewer.h"
 
+#include "CHelpWindow.h"
 #include "DescriptionPages.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace lulib {
+
+namespace {
+
+QString OutsideViewer()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+}
+
+} // namespace
 
 QString FindHelpEntryPage(const QString& start)
 {
@@ -17,12 +28,39 @@ QString FindHelpEntryPage(const QString& start)
     return QFileInfo(page).isFile() ? page : QString();
 }
 
-bool OpenHelp(const QString& start)
+bool ShowHelp(QWidget* parent, const QString& start)
 {
     const QString page = FindHelpEntryPage(start);
     if (page.isEmpty())
         return false;
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {page});
+    auto* window = parent->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window)
+        window = new CHelpWindow(parent);
+    window->ShowPage(page);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool HasOutsideViewer()
+{
+    return !OutsideViewer().isEmpty();
+}
+
+bool StartOutsideViewer(const QString& target)
+{
+    const QString viewer = OutsideViewer();
+    if (viewer.isEmpty())
+        return false;
+    // Its complaints, on a desktop without a browser, would only reach the
+    // terminal; the help window shows the reference anyway.
+    QProcess process;
+    process.setProgram(viewer);
+    process.setArguments({target});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 } // namespace lulib

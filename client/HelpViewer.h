@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace lulib {
 
 // The help is the library's HTML API reference in "doc", found up to five
@@ -9,9 +11,16 @@ namespace lulib {
 // or its entry page is missing.
 QString FindHelpEntryPage(const QString& start);
 
-// Opens the help in the desktop's viewer (xdg-open, detached, one argument,
-// no shell). Nothing is started when the reference is not found; false then
-// or when the viewer could not be started.
-bool OpenHelp(const QString& start);
+// Shows the reference's entry page in the program's own help window (one
+// per 'parent', made on first use), so that it reads on a machine without
+// a web browser. Nothing is shown or started without a reference; false
+// then.
+bool ShowHelp(QWidget* parent, const QString& start);
+
+// The desktop's outside viewer (xdg-open, found on PATH), started detached
+// with 'target' as its one argument, never through a shell. False when
+// there is none or it could not be started.
+bool HasOutsideViewer();
+bool StartOutsideViewer(const QString& target);
 
 } // namespace lulib

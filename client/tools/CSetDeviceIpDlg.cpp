@@ -77,14 +77,10 @@ void CSetDeviceIpDlg::OnClicked(QAbstractButton* button)
         reject();
         return;
     }
-    // Only what the user sees is sent: a blank or out-of-range group, or a
-    // controller whose address is not known, is refused before any question.
-    const std::optional<uint32_t> address = ParseDottedQuad(m_ipAddress->text());
-    const std::optional<uint32_t> mask = ParseDottedQuad(m_subnetMask->text());
-    if (!address || !mask || (!m_DHCPRadio->isChecked() && !m_persRadio->isChecked())) {
-        ShowFailure();
+    const DottedQuadCheck address = CheckDottedQuad(m_ipAddress->text());
+    const DottedQuadCheck mask = CheckDottedQuad(m_subnetMask->text());
+    if (!InputsAccepted(address, mask))
         return;
-    }
     const QMessageBox::StandardButton answer = Modal().messageBox(
         this, QMessageBox::Question, tr("LuLibClient"),
         tr("Do you realy want to set new address to controller?\nAfter setting new address please be patient and "
@@ -94,8 +90,8 @@ void CSetDeviceIpDlg::OnClicked(QAbstractButton* button)
         return;
 
     const std::vector<std::string> params = {
-        FormatDottedQuad(*address).toStdString(),
-        FormatDottedQuad(*mask).toStdString(),
+        FormatDottedQuad(address.address).toStdString(),
+        FormatDottedQuad(mask.address).toStdString(),
         m_DHCPRadio->isChecked() ? "DHCP" : "PERSISTENT",
         m_userName->text().toStdString(),
     };
@@ -106,6 +102,59 @@ void CSetDeviceIpDlg::OnClicked(QAbstractButton* button)
         accept();
     else
         ShowFailure();
+}
+
+bool CSetDeviceIpDlg::InputsAccepted(const DottedQuadCheck& address, const DottedQuadCheck& mask)
+{
+    // Only what the user sees is sent: a blank or out-of-range group, or a
+    // controller whose address is not known, is refused before any question.
+    QString refusal;
+    QWidget* wrongField = nullptr;
+    if (address.fault != DottedQuadCheck::Fault::None) {
+        refusal = AddressRefusal(tr("Ip Address"), m_ipAddress->isEnabled(), address);
+        wrongField = m_ipAddress;
+    } else if (mask.fault != DottedQuadCheck::Fault::None) {
+        refusal = AddressRefusal(tr("Subnet Mask"), m_subnetMask->isEnabled(), mask);
+        wrongField = m_subnetMask;
+    } else if (!m_DHCPRadio->isChecked() && !m_persRadio->isChecked()) {
+        refusal = ConfigurationRefusal();
+        wrongField = m_DHCPRadio;
+    } else {
+        return true;
+    }
+    Modal().messageBox(this, QMessageBox::Warning, tr("LuLibClient"), refusal, QMessageBox::Ok, QMessageBox::Ok);
+    if (wrongField->isEnabled())
+        wrongField->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+QString CSetDeviceIpDlg::NotReportedRefusal(const QString& field)
+{
+    return tr("%1: the controller has not reported it, and the new name cannot be sent without it.").arg(field);
+}
+
+QString CSetDeviceIpDlg::AddressRefusal(const QString& field, bool editable, const DottedQuadCheck& check)
+{
+    if (!editable)
+        return NotReportedRefusal(field);
+    const QString rule = tr("Each of its four groups needs a number from 0 to 255.");
+    switch (check.fault) {
+    case DottedQuadCheck::Fault::BlankGroup:
+        return tr("%1: group %2 is blank.").arg(field).arg(check.group) + QLatin1Char('\n') + rule;
+    case DottedQuadCheck::Fault::AboveRange:
+        return tr("%1: group %2 is %3, above 255.").arg(field).arg(check.group).arg(check.groupText) +
+               QLatin1Char('\n') + rule;
+    default:
+        return tr("%1 is not an address.").arg(field) + QLatin1Char('\n') + rule;
+    }
+}
+
+QString CSetDeviceIpDlg::ConfigurationRefusal() const
+{
+    const QString field = tr("Ip Configuration");
+    if (!m_DHCPRadio->isEnabled())
+        return NotReportedRefusal(field);
+    return tr("%1: neither \"DHCP\" nor \"Permanent Ip Address\" is checked.\nCheck one of them.").arg(field);
 }
 
 void CSetDeviceIpDlg::ShowFailure()

@@ -28,6 +28,25 @@ constexpr qint64 kMaxDatagram = 65536;
 
 } // namespace
 
+CUdpDlg::CSendButtonsBlocked::CSendButtonsBlocked(CUdpDlg& console)
+    : m_console(console)
+{
+    QWidget* focus = console.focusWidget();
+    if (focus == console.m_sendButton || focus == console.m_sendtoSerial)
+        m_focus = focus;
+    m_console.m_sendButton->setEnabled(false);
+    m_console.m_sendtoSerial->setEnabled(false);
+}
+
+CUdpDlg::CSendButtonsBlocked::~CSendButtonsBlocked()
+{
+    m_console.m_sendButton->setEnabled(true);
+    m_console.m_sendtoSerial->setEnabled(true);
+    // A disabled button hands its focus on; a keyboard user gets it back.
+    if (m_focus)
+        m_focus->setFocus(Qt::OtherFocusReason);
+}
+
 CUdpDlg::CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     setupUi(this);
@@ -96,7 +115,12 @@ void CUdpDlg::OnSendToSerial()
             break;
         }
     }
-    if (!port || !port->Open(kPortTimeout))
+    if (!port)
+        return;
+    // The pauses below keep the window painting; a click meanwhile must not
+    // start a second send on the same port.
+    const CSendButtonsBlocked blocked(*this);
+    if (!port->Open(kPortTimeout))
         return;
 
     const QByteArray request = '&' + m_message->toPlainText().toLatin1() + '\r';

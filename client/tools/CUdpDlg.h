@@ -5,6 +5,7 @@
 #include "transport/CUdpSocket.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,20 @@ public slots:
     void OnClearWindow();
 
 private:
+    // Both send buttons disabled while one serial send runs.
+    class CSendButtonsBlocked
+    {
+    public:
+        explicit CSendButtonsBlocked(CUdpDlg& console);
+        ~CSendButtonsBlocked();
+        CSendButtonsBlocked(const CSendButtonsBlocked&) = delete;
+        CSendButtonsBlocked& operator=(const CSendButtonsBlocked&) = delete;
+
+    private:
+        CUdpDlg& m_console;
+        QPointer<QWidget> m_focus;
+    };
+
     void PopulateSerialPorts();
     // Bytes that arrive until the line has been quiet for a while, bounded
     // in time and count: a late or slow answer is still read whole.

@@ -1,12 +1,15 @@
 // Description pages and help: finding "defs" and "doc" near the program,
 // the checked page paths for names that come from devices and files, the
-// pages in the window, and F1 with a stand-in viewer on PATH.
+// pages in the window, and F1 with no, a failing or a working stand-in
+// viewer on PATH.
+#include "CHelpWindow.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,14 +42,18 @@ private slots:
     void hostileModelOpensNothingOutsideDefs_data();
     void hostileModelOpensNothingOutsideDefs();
 
-    void helpKeyStartsViewerWithEntryPage();
+    void helpShownInTheProgramsOwnWindow_data();
+    void helpShownInTheProgramsOwnWindow();
     void helpWithoutReferenceStartsNothing();
 
 private:
     // A program directory "inst/a/b/c/bin" inside the temporary directory.
     QString ProgramDir() const { return m_dir.filePath(QStringLiteral("inst/a/b/c/bin")); }
     bool ConnectDevice(const QString& model);
-    QString InstallStubViewer();
+    enum class Viewer { None, Failing, Recording };
+    // PATH with only the stand-in's folder; the file a recording viewer
+    // writes its arguments to.
+    QString InstallStubViewer(Viewer viewer = Viewer::Recording);
 
     QTemporaryDir m_dir;
     QByteArray m_path;
@@ -262,33 +269,88 @@ void ClientPagesTest::hostileModelOpensNothingOutsideDefs()
     QCOMPARE(m_window->m_descLink->text().isEmpty(), !shownAsNotFound);
 }
 
-QString ClientPagesTest::InstallStubViewer()
+QString ClientPagesTest::InstallStubViewer(Viewer viewer)
 {
     const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
     const QString record = m_dir.filePath(QStringLiteral("viewer-arguments.txt"));
     QDir().mkpath(bin);
     const QString stub = bin + QStringLiteral("/xdg-open");
-    WriteFile(stub, QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '")
-                        + QFile::encodeName(record) + "'\n");
-    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(bin) + ':' + m_path);
+    QByteArray script;
+    if (viewer == Viewer::Recording) {
+        script = QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") + QFile::encodeName(record) +
+                 "'\n";
+    } else if (viewer == Viewer::Failing) {
+        // What xdg-open does on a desktop without a web browser.
+        script = "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n";
+    }
+    if (!script.isEmpty()) {
+        WriteFile(stub, script);
+        QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Only the stand-in's folder: the machine's own xdg-open stays out.
+    qputenv("PATH", QFile::encodeName(bin));
     return record;
 }
 
-void ClientPagesTest::helpKeyStartsViewerWithEntryPage()
+void ClientPagesTest::helpShownInTheProgramsOwnWindow_data()
 {
+    QTest::addColumn<int>("viewer");
+    QTest::newRow("no xdg-open on PATH") << int(Viewer::None);
+    QTest::newRow("xdg-open fails") << int(Viewer::Failing);
+    QTest::newRow("xdg-open works") << int(Viewer::Recording);
+}
+
+void ClientPagesTest::helpShownInTheProgramsOwnWindow()
+{
+    QFETCH(int, viewer);
     const QString entry = m_dir.filePath(QStringLiteral("inst/doc/LuLibSDK_API.html"));
-    QVERIFY(WriteFile(entry, "<html></html>"));
+    const QString index = m_dir.filePath(QStringLiteral("inst/doc/index.html"));
+    QVERIFY(WriteFile(entry, "<html><body><p>The reference starts at <a href=\"index.html\">index.html</a>.</p>"
+                             "</body></html>"));
+    QVERIFY(WriteFile(index, "<html><body><h1>LuLibSDK functions</h1></body></html>"));
     QCOMPARE(FindHelpEntryPage(ProgramDir()), entry);
-    const QString record = InstallStubViewer();
+    const QString record = InstallStubViewer(Viewer(viewer));
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QTest::keyClick(m_window->m_logList, Qt::Key_F1);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 5000);
-    QFile file(record);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
+
+    auto* help = m_window->findChild<CHelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
+    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("The reference starts at")));
+    // Its link followed in the window, with the keyboard, and back again.
+    QTest::keyClick(help->m_browser, Qt::Key_Tab);
+    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(index));
+    QCOMPARE(help->m_browser->toPlainText(), QStringLiteral("LuLibSDK functions"));
+    QVERIFY(help->m_backButton->isEnabled());
+    help->m_backButton->click();
+    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
+
+    // F1 itself starts nothing; the outside viewer is offered only where
+    // there is one, with the page shown as its one argument.
+    QTest::qWait(300);
+    QVERIFY(!QFileInfo::exists(record));
+    QCOMPARE(help->m_outsideButton->isVisible(), Viewer(viewer) != Viewer::None);
+    if (Viewer(viewer) == Viewer::Recording) {
+        help->m_outsideButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 5000);
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
+    } else if (Viewer(viewer) == Viewer::Failing) {
+        help->m_outsideButton->click();
+        QTest::qWait(300);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
+    }
+    // F1 again brings the same window back.
+    help->close();
+    m_window->m_helpButton->click();
+    QCOMPARE(m_window->findChildren<CHelpWindow*>().size(), 1);
+    QVERIFY(help->isVisible());
 }
 
 void ClientPagesTest::helpWithoutReferenceStartsNothing()
@@ -296,13 +358,14 @@ void ClientPagesTest::helpWithoutReferenceStartsNothing()
     // "doc" without its entry page, and no "doc" at all.
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("inst/doc"))));
     const QString record = InstallStubViewer();
-    QVERIFY(!OpenHelp(ProgramDir()));
-    QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
     m_window = std::make_unique<CLuLibClient>();
+    QVERIFY(!ShowHelp(m_window.get(), ProgramDir()));
+    QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
     m_window->findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();
     m_window->m_helpButton->click();
     QTest::qWait(500);
     QVERIFY(!QFileInfo::exists(record));
+    QVERIFY(!m_window->findChild<CHelpWindow*>());
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientPagesTest)

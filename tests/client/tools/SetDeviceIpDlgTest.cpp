@@ -141,29 +141,55 @@ void SetDeviceIpDlgTest::refusedInputsSendNothing_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("mask");
-    QTest::newRow("group above 255") << "10.0.0.300" << "255.255.255.0";
-    QTest::newRow("mask group above 255") << "10.0.0.7" << "255.255.256.0";
-    QTest::newRow("empty group") << "10.0..7" << "255.255.255.0";
-    QTest::newRow("empty address") << "" << "255.255.255.0";
-    QTest::newRow("empty mask") << "10.0.0.7" << "";
+    QTest::addColumn<bool>("checkNone");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("wrongField");
+    const QString rule = QStringLiteral("\nEach of its four groups needs a number from 0 to 255.");
+    QTest::newRow("group above 255") << "10.0.0.300" << "255.255.255.0" << false
+                                     << "Ip Address: group 4 is 300, above 255." + rule << "m_ipAddress";
+    QTest::newRow("mask group above 255") << "10.0.0.7" << "255.255.256.0" << false
+                                          << "Subnet Mask: group 3 is 256, above 255." + rule << "m_subnetMask";
+    QTest::newRow("empty group") << "10.0..7" << "255.255.255.0" << false
+                                 << "Ip Address: group 3 is blank." + rule << "m_ipAddress";
+    QTest::newRow("empty address") << "" << "255.255.255.0" << false << "Ip Address: group 1 is blank." + rule
+                                   << "m_ipAddress";
+    QTest::newRow("empty mask") << "10.0.0.7" << "" << false << "Subnet Mask: group 1 is blank." + rule
+                                << "m_subnetMask";
+    QTest::newRow("no configuration checked")
+        << "10.0.0.7" << "255.255.255.0" << true
+        << "Ip Configuration: neither \"DHCP\" nor \"Permanent Ip Address\" is checked.\nCheck one of them."
+        << "m_DHCPRadio";
 }
 
 void SetDeviceIpDlgTest::refusedInputsSendNothing()
 {
     QFETCH(QString, address);
     QFETCH(QString, mask);
+    QFETCH(bool, checkNone);
+    QFETCH(QString, message);
+    QFETCH(QString, wrongField);
     const Controller controller = FindEthernet();
     QVERIFY(!controller.IsNull());
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
     dialog.m_ipAddress->setText(address);
     dialog.m_subnetMask->setText(mask);
+    if (checkNone) {
+        // Radio buttons of one box uncheck only without their exclusivity.
+        dialog.m_persRadio->setAutoExclusive(false);
+        dialog.m_persRadio->setChecked(false);
+        dialog.m_persRadio->setAutoExclusive(true);
+    }
+    dialog.show();
     ClickOk(dialog);
-    // The failure box and no question: nothing reaches the library.
+    // A warning that names the field and why, no question: nothing reaches
+    // the library, and the focus waits in the wrong field.
     QCOMPARE(m_modal->boxes.size(), 1);
-    QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Information);
-    QCOMPARE(m_modal->boxes[0].text, kFailure);
+    QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
+    QCOMPARE(m_modal->boxes[0].text, message);
     QCOMPARE(dialog.result(), 0);
+    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), wrongField);
     QTest::qWait(300);
     QCOMPARE(m_responder->Commands().Count(), 0);
 }
@@ -199,6 +225,7 @@ void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
     dialog.SetController(controller);
     ClickOk(dialog);
     QCOMPARE(m_modal->boxes.size(), 2);
+    QCOMPARE(m_modal->boxes[1].icon, QMessageBox::Information);
     QCOMPARE(m_modal->boxes[1].text, kFailure);
     QCOMPARE(dialog.result(), 0);
     QVERIFY(m_responder->Commands().Count() >= 1);
@@ -247,7 +274,10 @@ void SetDeviceIpDlgTest::serialControllerWithoutAddressIsRefused()
     device.ClearReceived();
     ClickOk(dialog);
     QCOMPARE(m_modal->boxes.size(), 1);
-    QCOMPARE(m_modal->boxes[0].text, kFailure);
+    QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_modal->boxes[0].text,
+             QStringLiteral("Ip Address: the controller has not reported it, and the new name cannot be sent "
+                            "without it."));
     QTest::qWait(300);
     QCOMPARE(device.ReceivedBytes(), QByteArray());
     QCOMPARE(m_responder->Commands().Count(), 0);

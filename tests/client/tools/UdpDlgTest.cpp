@@ -1,7 +1,8 @@
 // The raw console against sockets and simulated serial devices in the
 // test's private network namespace: datagrams out (the limited broadcast
 // sent once) and in (device text shown as plain text), the serial request
-// with its answer as the device saw it, a silent port and a late answer.
+// with its answer as the device saw it, a silent port and a late answer, no
+// second send while one runs, and port names told apart by their end.
 #include "ClientTestMain.h"
 #include "tools/CUdpDlg.h"
 
@@ -10,6 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <chrono>
@@ -54,6 +58,26 @@ private:
     const Mode m_mode;
 };
 
+// Records the text a combo box's label is drawn with, and the room for it.
+class CComboLabelRecorder : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ComboBoxLabel) {
+            if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+                drawnText = combo->currentText;
+                room = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget).width();
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QString drawnText;
+    mutable int room = 0;
+};
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -79,6 +103,8 @@ private slots:
     void silentPortFailsAfterThreeWrites();
     void lateAnswerIsShownWhole();
     void noPortsNothingHappens();
+    void secondClickDuringSerialSendStartsNothing();
+    void portBoxShowsTheEndOfLongNames();
 
 private:
     // Runs one serial send to a device in the given mode; the device's lines.
@@ -218,6 +244,63 @@ void UdpDlgTest::noPortsNothingHappens()
     QCOMPARE(console.m_portList->count(), 0);
     console.m_sendtoSerial->click();
     QVERIFY(console.m_received->toPlainText().isEmpty());
+}
+
+void UdpDlgTest::secondClickDuringSerialSendStartsNothing()
+{
+    CConsoleDeviceSim device(CConsoleDeviceSim::Mode::Answer);
+    QVERIFY(device.Start());
+    sim::CScopedSerialPortList ports({&device});
+    CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    console.show();
+    console.m_message->setPlainText(QStringLiteral("RV"));
+    console.m_sendtoSerial->setFocus();
+    // Runs in the send's first pause, where the window handles its events.
+    bool ranDuringSend = false;
+    bool buttonsEnabledDuringSend = true;
+    QTimer::singleShot(0, &console, [&]() {
+        ranDuringSend = true;
+        buttonsEnabledDuringSend = console.m_sendtoSerial->isEnabled() || console.m_sendButton->isEnabled();
+        console.m_sendtoSerial->click();
+        QTest::mouseClick(console.m_sendtoSerial, Qt::LeftButton);
+        QTest::keyClick(console.m_sendtoSerial, Qt::Key_Space);
+    });
+    console.m_sendtoSerial->click();
+    QVERIFY(ranDuringSend);
+    QCOMPARE(console.m_received->toPlainText().trimmed(),
+             "Recieved from " + device.PortName() + QStringLiteral(": P#<i>ok</i>"));
+    device.WaitForLine("-", 1000);
+    QCOMPARE(device.ReceivedLines().Entries(), QList<QByteArray>({"&RV", "-"}));
+    QVERIFY(!buttonsEnabledDuringSend);
+    // Usable again, the focus back where the keyboard left it.
+    QVERIFY(console.m_sendtoSerial->isEnabled() && console.m_sendButton->isEnabled());
+    QCOMPARE(console.focusWidget(), console.m_sendtoSerial);
+}
+
+void UdpDlgTest::portBoxShowsTheEndOfLongNames()
+{
+    // Three ports in one long folder differ only at their end.
+    const QString folder = QStringLiteral("/tmp/an-installation-in-a-rather-long-folder/serial-ports");
+    const QStringList names = {folder + "/lu1", folder + "/lu6", folder + "/hvlux"};
+    sim::CScopedSerialPortList ports(names);
+    CComboLabelRecorder recorder;   // outlives the box that uses it
+    CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    console.m_portList->setStyle(&recorder);
+    console.show();
+    QCOMPARE(console.m_portList->count(), names.size());
+    QStringList shown;
+    for (int i = 0; i < names.size(); ++i) {
+        console.m_portList->setCurrentIndex(i);
+        console.m_portList->grab();
+        const QString& text = recorder.drawnText;
+        const int width = console.m_portList->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(text.endsWith(names[i].mid(folder.size())) && width <= recorder.room,
+                 qPrintable(QStringLiteral("'%1' is %2 px in %3 px").arg(text).arg(width).arg(recorder.room)));
+        QCOMPARE(console.m_portList->toolTip(), names[i]);
+        shown.append(text);
+    }
+    shown.removeDuplicates();
+    QCOMPARE(shown.size(), names.size());
 }
 
 LULIB_CLIENT_TEST_MAIN(UdpDlgTest)
