@@ -52,6 +52,7 @@ run_inside() {
         sleep 0.1
     done
     echo "run.sh: simulated controllers on 10.77.0.11-13 and on $dir/{lu1,lu6,hvlux}; what they receive: $dir/sim.log"
+    echo "run.sh: firmware update files for them (Firmware Update, one per model): $PWD/$(dirname "$SIM")/firmware/"
     LULIB_SERIAL_PORTS="$dir/lu1:$dir/lu6:$dir/hvlux" "$CLIENT" "$@"
 }
 

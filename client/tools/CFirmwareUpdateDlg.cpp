@@ -284,7 +284,13 @@ void CFirmwareUpdateDlg::OnProgramEEPROM()
                  {tr("Programming controller EEPROM memory...")}))
         return;
     CRawSendController rawSend(m_controller);
-    if (firmware::ProgramEepromChunk(rawSend, m_image.chunk2)) {
+    const bool programmed = firmware::ProgramEepromChunk(rawSend, m_image.chunk2);
+    // Disconnected before the search that ends the run: a search keeps a
+    // connected controller as it knew it, with its old firmware version.
+    m_controller.Disconnect();
+    if (m_mainWindow)
+        m_mainWindow->UpdateControllerActions();
+    if (programmed) {
         AppendStatus(tr("Device EEPROM memory programmed successfully."));
         emit signalProgrammingFinished(true);
     } else {
@@ -292,9 +298,6 @@ void CFirmwareUpdateDlg::OnProgramEEPROM()
         ProcessEvents();
         emit signalProgrammingFinished(false);
     }
-    m_controller.Disconnect();
-    if (m_mainWindow)
-        m_mainWindow->UpdateControllerActions();
 }
 
 void CFirmwareUpdateDlg::OnProgrammingFinished(bool isSuccessfull)

@@ -17,6 +17,7 @@ CNetworkControllerSim::CNetworkControllerSim(const NetworkDeviceIdentity& identi
 CNetworkControllerSim::CNetworkControllerSim(const NetworkDeviceIdentity& identity, const Options& options)
     : m_identity(identity)
     , m_options(options)
+    , m_firmwareVersion(identity.firmwareVersion)
 {
 }
 
@@ -123,6 +124,27 @@ QByteArray CNetworkControllerSim::AnswerLine(const QByteArray& line)
     if (line == "-")
         return QByteArrayLiteral("-\r");
     return QByteArray();
+}
+
+QString CNetworkControllerSim::FirmwareVersion() const
+{
+    QMutexLocker locker(&m_countLock);
+    return m_firmwareVersion;
+}
+
+void CNetworkControllerSim::SetFirmwareVersion(const QString& version)
+{
+    QMutexLocker locker(&m_countLock);
+    m_firmwareVersion = version;
+}
+
+QByteArray CNetworkControllerSim::CurrentDiscoveryAnswer() const
+{
+    if (!m_options.discoveryAnswer.isEmpty())
+        return m_options.discoveryAnswer;
+    NetworkDeviceIdentity identity = m_identity;
+    identity.firmwareVersion = FirmwareVersion();
+    return DiscoveryAnswer(identity);
 }
 
 void CNetworkControllerSim::NoteDiscoveryRequest()

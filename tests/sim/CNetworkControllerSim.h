@@ -48,6 +48,10 @@ public:
     void Stop();
 
     const NetworkDeviceIdentity& Identity() const { return m_identity; }
+    // The firmware version the discovery answer reports: the identity's
+    // until a firmware update starts another one.
+    QString FirmwareVersion() const;
+    void SetFirmwareVersion(const QString& version);
     const Options& GetOptions() const { return m_options; }
 
     // Lines received over TCP, each without its CR.
@@ -82,11 +86,15 @@ protected:
     // come, at most that many, instead of being split into lines.
     virtual int ExpectedRawBytes() { return 0; }
     virtual QByteArray AnswerRawBytes(const QByteArray& bytes) { return QByteArray(); }
+    // The reply to a datagram on UDP port 30311 that is no discovery
+    // request (the firmware's own commands); empty: no reply.
+    virtual QByteArray AnswerDatagram(const QByteArray& datagram) { return QByteArray(); }
 
 private:
     friend class CNetworkControllerSimWorker;
 
     void NoteDiscoveryRequest();
+    QByteArray CurrentDiscoveryAnswer() const;
     void NoteConnection(int delta, bool accepted);
 
     const NetworkDeviceIdentity m_identity;
@@ -97,6 +105,7 @@ private:
     int m_discoveryRequests = 0;
     int m_acceptedConnections = 0;
     int m_openConnections = 0;
+    QString m_firmwareVersion;   // guarded by m_countLock
     QThread* m_thread = nullptr;
     CNetworkControllerSimWorker* m_worker = nullptr;
 };

@@ -87,13 +87,16 @@ void CNetworkControllerSimWorker::OnDatagrams(QUdpSocket* socket)
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         m_sim->m_datagrams.Append(datagram.data());
-        if (datagram.data() != kDiscoveryRequest)
+        if (datagram.data() != kDiscoveryRequest) {
+            const QByteArray answer = m_sim->AnswerDatagram(datagram.data());
+            if (!answer.isEmpty())
+                replySocket->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
             continue;
+        }
         m_sim->NoteDiscoveryRequest();
         if (!options.answerDiscovery)
             continue;
-        const QByteArray answer =
-            options.discoveryAnswer.isEmpty() ? DiscoveryAnswer(m_sim->Identity()) : options.discoveryAnswer;
+        const QByteArray answer = m_sim->CurrentDiscoveryAnswer();
         for (int i = 0; i < options.answersPerRequest; ++i)
             replySocket->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
     }

@@ -19,6 +19,12 @@ void CSerialNetworkDeviceSim::SetBehaviour(const Behaviour& behaviour)
     m_behaviour = behaviour;
 }
 
+void CSerialNetworkDeviceSim::SetFirmwareVersion(const QString& version)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_identity.firmwareVersion = version;
+}
+
 QByteArray CSerialNetworkDeviceSim::AnswerByteCommand(char byte)
 {
     return byte == '-' ? QByteArray("-") : QByteArray();

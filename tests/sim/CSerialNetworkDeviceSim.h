@@ -27,6 +27,8 @@ public:
     ~CSerialNetworkDeviceSim() override;
 
     void SetBehaviour(const Behaviour& behaviour);
+    // The firmware version its identification reports from now on.
+    void SetFirmwareVersion(const QString& version);
 
 protected:
     QByteArray AnswerByteCommand(char byte) override;
@@ -34,7 +36,7 @@ protected:
 
 private:
     mutable std::mutex m_lock;
-    const NetworkDeviceIdentity m_identity;
+    NetworkDeviceIdentity m_identity;   // its firmware version guarded by m_lock
     Behaviour m_behaviour;
 };
 

@@ -7,6 +7,8 @@
 #include "ModalSeam.h"
 #include "tools/CFirmwareUpdateDlg.h"
 
+#include "FirmwareUpdateFile.h"
+
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -48,21 +50,19 @@ inline QByteArray Chunk2Of(const FirmwareFileLayout& layout)
 // Writes the file into the directory and returns its name.
 inline QString WriteFirmwareFile(const QTemporaryDir& dir, const QString& name, const FirmwareFileLayout& layout)
 {
-    QByteArray header;
-    header += "VENDOR_NAME = " + layout.vendor + "\r\n";
-    header += "MODEL_NAME = " + layout.model + "\r\n";
-    header += "APPLICATION = " + layout.application + "\r\n";
-    header += "FIRMWARE_VERSION = 1.4\r\nBUILD_DATE = 2026-12-01\r\n";
-    header += "MIN_HARDWARE_VERSION = " + layout.minHardware + "\r\n";
-    header += "MAX_HARDWARE_VERSION = " + layout.maxHardware + "\r\n";
-    header += "FORMAT_VERSION = 1.2\r\nNUM_OF_CHUNKS = 2\r\n";
-    header += "CHUNK_1_DESC = program\r\nCHUNK_1_SIZE = " + QByteArray::number(layout.chunk1Size) + "\r\n";
-    header += "CHUNK_2_DESC = eeprom\r\nCHUNK_2_SIZE = " + QByteArray::number(layout.chunk2Size) + "\r\n";
+    sim::FirmwareFileHeader header;
+    header.vendor = layout.vendor;
+    header.model = layout.model;
+    header.application = layout.application;
+    header.firmwareVersion = "1.4";
+    header.buildDate = "2026-12-01";
+    header.minHardware = layout.minHardware;
+    header.maxHardware = layout.maxHardware;
     const QString fileName = dir.filePath(name);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
-    file.write(header + "@" + Chunk1Of(layout) + Chunk2Of(layout));
+    file.write(sim::FirmwareUpdateFileBytes(header, Chunk1Of(layout), Chunk2Of(layout)));
     return fileName;
 }
 

@@ -71,8 +71,9 @@ bool CNetworkBootloaderSim::Start()
             m_applicationSocket = new QUdpSocket();
             m_bootloaderSocket = new QUdpSocket();
             // The discovery simulator may share the application port.
-            bound = m_applicationSocket->bind(m_address, kApplicationPort,
-                                              QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+            bound = (!m_bindApplicationPort
+                     || m_applicationSocket->bind(m_address, kApplicationPort,
+                                                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
                     && m_bootloaderSocket->bind(m_address, kBootloaderPort);
             QObject::connect(m_applicationSocket, &QUdpSocket::readyRead, m_applicationSocket,
                              [this]() { OnApplicationDatagrams(); });
@@ -113,26 +114,30 @@ BootloaderSimState CNetworkBootloaderSim::State() const
 
 void CNetworkBootloaderSim::OnApplicationDatagrams()
 {
-    const QByteArray erase = "Brivona#E#" + m_serialNumber.toLatin1();
-    const QByteArray reset = "Brivona#B#" + m_serialNumber.toLatin1();
     while (m_applicationSocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_applicationSocket->receiveDatagram();
-        const QByteArray data = datagram.data();
-        m_applicationDatagrams.Append(data);
-        QMutexLocker locker(&m_lock);
-        // In its bootloader the controller runs no application to answer.
-        if (m_state.inBootloader || m_faults.silentApplication || (data != erase && data != reset))
-            continue;
-        if (data == erase) {
-            ++m_state.eepromErases;
-        } else {
-            ++m_state.bootloaderEntries;
-            m_state.inBootloader = true;
-        }
-        locker.unlock();
-        m_applicationSocket->writeDatagram(kApplicationAnswer, datagram.senderAddress(),
-                                           quint16(datagram.senderPort()));
+        m_applicationDatagrams.Append(datagram.data());
+        const QByteArray answer = AnswerApplicationCommand(datagram.data());
+        if (!answer.isEmpty())
+            m_applicationSocket->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
     }
+}
+
+QByteArray CNetworkBootloaderSim::AnswerApplicationCommand(const QByteArray& datagram)
+{
+    const QByteArray erase = "Brivona#E#" + m_serialNumber.toLatin1();
+    const QByteArray reset = "Brivona#B#" + m_serialNumber.toLatin1();
+    QMutexLocker locker(&m_lock);
+    // In its bootloader the controller runs no application to answer.
+    if (m_state.inBootloader || m_faults.silentApplication || (datagram != erase && datagram != reset))
+        return QByteArray();
+    if (datagram == erase) {
+        ++m_state.eepromErases;
+    } else {
+        ++m_state.bootloaderEntries;
+        m_state.inBootloader = true;
+    }
+    return kApplicationAnswer;
 }
 
 void CNetworkBootloaderSim::OnBootloaderFrames()
@@ -140,9 +145,13 @@ void CNetworkBootloaderSim::OnBootloaderFrames()
     while (m_bootloaderSocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_bootloaderSocket->receiveDatagram();
         m_bootloaderFrames.Append(datagram.data());
+        const bool wasInBootloader = State().inBootloader;
         const QByteArray reply = AnswerFrame(datagram.data());
         if (!reply.isEmpty())
             m_bootloaderSocket->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
+        const BootloaderSimState state = State();
+        if (wasInBootloader && !state.inBootloader && m_programStart)
+            m_programStart(state.programMemory);
     }
 }
 

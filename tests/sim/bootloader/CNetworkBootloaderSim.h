@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class QThread;
 class QUdpSocket;
@@ -23,12 +25,24 @@ namespace lulib::sim {
 class CNetworkBootloaderSim
 {
 public:
+    // Called in the bootloader's thread when its reset starts the program
+    // it was sent, with the program bytes.
+    using ProgramStartHandler = std::function<void(const QByteArray& programMemory)>;
+
     CNetworkBootloaderSim(const QHostAddress& address, const QString& serialNumber,
                           const BootloaderSimFaults& faults = BootloaderSimFaults(), bool startInBootloader = false);
     ~CNetworkBootloaderSim();
 
     CNetworkBootloaderSim(const CNetworkBootloaderSim&) = delete;
     CNetworkBootloaderSim& operator=(const CNetworkBootloaderSim&) = delete;
+
+    // The application's commands reach it through the simulator that owns
+    // UDP port 30311 on the address (AnswerApplicationCommand), which logs
+    // them; Start then binds the bootloader's port only. Before Start.
+    void ReceiveApplicationCommandsElsewhere() { m_bindApplicationPort = false; }
+    void SetProgramStartHandler(const ProgramStartHandler& handler) { m_programStart = handler; }
+    // Shows every bootloader frame to tap as it is received. Before Start.
+    void SetReceiveTap(const ReceivedLog::Tap& tap) { m_bootloaderFrames.SetTap(tap); }
 
     // False outside a private network namespace or when a bind fails.
     bool Start();
@@ -41,6 +55,10 @@ public:
     const ReceivedLog& ApplicationDatagrams() const { return m_applicationDatagrams; }
     const ReceivedLog& BootloaderFrames() const { return m_bootloaderFrames; }
     BootloaderSimState State() const;
+
+    // The firmware's answer to one datagram on UDP port 30311; empty: none
+    // (another command, or the controller runs its bootloader). Thread-safe.
+    QByteArray AnswerApplicationCommand(const QByteArray& datagram);
 
 private:
     void OnApplicationDatagrams();
@@ -58,6 +76,8 @@ private:
     mutable QMutex m_lock;
     BootloaderSimState m_state;
     int m_lastProgramSequence = -1;   // a repeated frame is not flashed twice
+    bool m_bindApplicationPort = true;
+    ProgramStartHandler m_programStart;
 
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;   // lives in m_thread

@@ -1,9 +1,9 @@
 #include "CSimDeviceSet.h"
 
-#include "CNetworkProtocolSim.h"
 #include "CSerialLuxDeviceSim.h"
-#include "CSerialNetworkProtocolSim.h"
 #include "CSimLogFile.h"
+#include "CUpdatableNetworkDeviceSim.h"
+#include "CUpdatableSerialNetworkDeviceSim.h"
 #include "LightheadImage.h"
 #include "NetworkDeviceIdentity.h"
 
@@ -79,11 +79,12 @@ bool CSimDeviceSet::StartNetwork(const SimDeviceRequest& request, int number, CS
 {
     const QString name = QStringLiteral("%1-%2").arg(request.model).arg(number);
     const NetworkDeviceIdentity identity = IdentityOf(request, number, name);
-    auto device = std::make_unique<CNetworkProtocolSim>(identity);
+    auto device = std::make_unique<CUpdatableNetworkDeviceSim>(identity);
     device->SetState(StartStateOf(identity, request.model, number));
     device->SetReceiveTap(TapFor(log, name));
     if (!device->Start()) {
-        error = QStringLiteral("%1: cannot listen on %2 (UDP 30311, TCP 30313)").arg(name, request.address.toString());
+        error = QStringLiteral("%1: cannot listen on %2 (UDP 30311 and 16388, TCP 30313)")
+                    .arg(name, request.address.toString());
         return false;
     }
     m_networkDevices.push_back(std::move(device));
@@ -98,7 +99,7 @@ bool CSimDeviceSet::StartSerial(const SimDeviceRequest& request, int number, CSi
         device = std::make_unique<CSerialLuxDeviceSim>(request.model.toLatin1());
     } else {
         const NetworkDeviceIdentity identity = IdentityOf(request, number, name);
-        auto networkDevice = std::make_unique<CSerialNetworkProtocolSim>(identity);
+        auto networkDevice = std::make_unique<CUpdatableSerialNetworkDeviceSim>(identity);
         networkDevice->SetState(StartStateOf(identity, request.model, number));
         device = std::move(networkDevice);
     }

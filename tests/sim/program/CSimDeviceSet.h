@@ -9,15 +9,16 @@
 
 namespace lulib::sim {
 
-class CNetworkControllerSim;
 class CSerialDeviceSim;
 class CSimLogFile;
+class CUpdatableNetworkDeviceSim;
 
 // The controllers of one run of the program: each request of the command line
 // becomes a running simulator named MODEL-N (N its place on the command line,
 // from 1), which is also a network controller's user-defined name. Serial
-// ones get their symlink; Stop (or the destructor) stops every device and
-// removes the links it made.
+// ones get their symlink. The network family, on the network and on a serial
+// line, also takes a firmware update (SimFirmware). Stop (or the destructor)
+// stops every device and removes the links it made.
 class CSimDeviceSet
 {
 public:
@@ -44,7 +45,7 @@ private:
     bool StartSerial(const SimDeviceRequest& request, int number, CSimLogFile* log, QString& error);
     bool MakeLink(const QString& path, const QString& target, QString& error);
 
-    std::vector<std::unique_ptr<CNetworkControllerSim>> m_networkDevices;
+    std::vector<std::unique_ptr<CUpdatableNetworkDeviceSim>> m_networkDevices;
     std::vector<std::unique_ptr<CSerialDeviceSim>> m_serialDevices;
     std::vector<Link> m_links;
 };

@@ -102,12 +102,15 @@ QString SimUsage()
     return QStringLiteral(
         "usage: lulib-sim [--network MODEL@IPV4]... [--serial MODEL=LINK]... [--log FILE]\n"
         "Simulated LED strobe controllers, until SIGINT or SIGTERM.\n"
-        "  --network MODEL@IPV4  an ENLUX, ENLU4 or HVLUX answering discovery (UDP 30311) and\n"
-        "                        commands (TCP 30313) on that address; only inside a private\n"
-        "                        network namespace (tests/netns-run.sh)\n"
+        "  --network MODEL@IPV4  an ENLUX, ENLU4 or HVLUX answering discovery (UDP 30311),\n"
+        "                        commands (TCP 30313) and its bootloader (UDP 16388) on that\n"
+        "                        address; only inside a private network namespace\n"
+        "                        (tests/netns-run.sh)\n"
         "  --serial MODEL=LINK   an LU1, LU6, ENLUX or HVLUX on a new pseudo-terminal; LINK\n"
         "                        becomes a symlink to it, its folder made if need be\n"
         "                        (list LINK in LULIB_SERIAL_PORTS)\n"
+        "An ENLUX, ENLU4 or HVLUX takes a firmware update (made by lulib-sim-firmware)\n"
+        "and then reports the update's firmware version.\n"
         "  --log FILE            append what each device receives, one entry a line,\n"
         "                        after the device's name (MODEL-N, N its place on this line)\n"
         "Prints \"lulib-sim: ready\" once every device listens.\n");
