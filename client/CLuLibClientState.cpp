@@ -80,7 +80,9 @@ void CLuLibClient::Attach(ILuController controller)
     m_triggerWidget->Attach(controller);
     m_physOutputWidget->Attach(controller);
     OrderFocusChain();
-    FitEditorsToScreen();
+    // The new rows show once the event loop runs (the layouts show them
+    // queued): they are measured then.
+    QMetaObject::invokeMethod(this, &CLuLibClient::FitEditorsToScreen, Qt::QueuedConnection);
     ShowControllerDescription(controller);
 }
 
@@ -92,7 +94,7 @@ void CLuLibClient::Detach(ILuController controller)
     m_modeCB->clear();
     m_triggerWidget->Detach(controller);
     m_physOutputWidget->Detach(controller);
-    FitEditorsToScreen();
+    QMetaObject::invokeMethod(this, &CLuLibClient::FitEditorsToScreen, Qt::QueuedConnection);
     ShowControllerDescription(ILuController());
     ShowLightheadDescription(ILuController());
     ClearControllerInfo();

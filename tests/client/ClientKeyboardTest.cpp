@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -263,6 +265,8 @@ void ClientKeyboardTest::longDeviceTextsNeverWidenTheWindow()
                                 .arg(tab).arg(w.width()).arg(w.minimumSizeHint().width()).arg(screenWidth)
                                 .arg(unselectedWidth).arg(unselectedLeast)));
     }
+    // Where the screen has room, the editors do not scroll.
+    QTRY_VERIFY(w.minimumSizeHint().width() > screenWidth || !w.m_editorsArea->horizontalScrollBar()->isVisible());
     // At the least size the window offers, every button shows its whole text.
     w.resize(w.minimumSizeHint());
     w.m_tabWidget->setCurrentIndex(0);
