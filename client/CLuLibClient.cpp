@@ -1,12 +1,19 @@
 #include "CLuLibClient.h"
 
+#include "Accessibility.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
+#include "ClippedText.h"
+#include "FocusChain.h"
+#include "PopupKeyGuard.h"
 #include "tools/CFindDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -32,6 +39,18 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
                           m_lightVendorLabel, m_lightSerialLabel, m_lightModelLabel, m_lightUniqueId, m_descLink,
                           m_lightDescLink, m_version})
         label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {m_typeLabel, m_userNameLabel, m_lightIdLabel, m_uniqueLabel, m_fwVersionLabel,
+                          m_lightVendorLabel, m_lightSerialLabel, m_lightModelLabel, m_lightUniqueId, m_descLink,
+                          m_lightDescLink})
+        AllowClipping(label);
+
+    // Icon-only buttons are named by their tool tips; rich tool tips are
+    // described in plain words.
+    DescribeByToolTips(this);
+
+    // A button's least size never cuts its text, however small the window.
+    for (QPushButton* button : {m_readButton, m_sendButton, m_checkParamsButton, m_detectDidButton, m_loadDidButton})
+        button->setMinimumSize(button->minimumSize().expandedTo(button->sizeHint()));
 
     m_triggerWidget = new CTriggerWidget(this);
     m_physOutputWidget = new CPhysOutputWidget(this);
@@ -115,7 +134,9 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     m_api = GetLuLibAPI();
     m_version->setText(QString::fromStdString(m_api.GetAPIVersion()));
 
-    // The send keys belong to the Send button: they act only while it can.
+    // The send keys belong to the Send button: they act only while it can,
+    // and never for a key that an open drop-down takes.
+    qApp->installEventFilter(new CPopupKeyGuard(this));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), m_sendButton), &QShortcut::activated, this,
                 &CLuLibClient::OnSendController);
@@ -127,6 +148,43 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
 
     m_logLimit = 500;
     UpdateControllerActions();
+    OrderFocusChain();
+    FitEditorsToScreen();
+}
+
+// The editors get the room their rows need while the window still fits the
+// screen; beyond that their area scrolls, so no controller's rows ever make
+// the window larger than the screen.
+void CLuLibClient::FitEditorsToScreen()
+{
+    QWidget* rows = m_editorsArea->widget();
+    rows->adjustSize();
+    const QSize scrollBars(m_editorsArea->verticalScrollBar()->sizeHint().width(),
+                           m_editorsArea->horizontalScrollBar()->sizeHint().height());
+    const QSize need = rows->minimumSizeHint() + scrollBars;
+    m_editorsArea->setMinimumSize(need);
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize excess = minimumSizeHint() + frame - shownOn->availableGeometry().size();
+    m_editorsArea->setMinimumSize(std::max(0, need.width() - std::max(0, excess.width())),
+                                  std::max(0, need.height() - std::max(0, excess.height())));
+}
+
+// Tab walks the window as it reads: the controller pane, the tab bar, the
+// shown page (the editors' rows after the Parameters row), then Help. The
+// editors build their rows anew for every controller, so this runs again then.
+void CLuLibClient::OrderFocusChain()
+{
+    QList<QWidget*> chain = {m_findButton, m_setIpButton, m_connectButton, m_disconnectButton, m_controllersTree,
+                             m_tabWidget, m_readButton, m_sendButton, m_modeCB, m_checkParamsButton, m_openButton,
+                             m_saveButton};
+    chain += TabControls(m_triggerWidget);
+    chain += TabControls(m_physOutputWidget);
+    chain += {m_detectDidButton, m_loadDidButton, m_lightDescBrowser, m_descBrowser, m_logPriorityBox,
+              m_logSaveButton, m_logResetButton, m_logList, m_firmwareUpdateButton, m_statusTable, m_helpButton};
+    SetFocusChain(chain);
 }
 
 CLuLibClient::~CLuLibClient()

@@ -97,6 +97,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void OrderFocusChain();
+    void FitEditorsToScreen();
     void FillControllerTree();
     void ClearControllerInfo();
     void FillRunningModes(unsigned int availableModes);

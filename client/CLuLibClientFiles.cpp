@@ -1,6 +1,7 @@
 // Parameter and lighthead definition files, the description pages and the help.
 #include "CLuLibClient.h"
 
+#include "ClippedText.h"
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
 #include "ModalSeam.h"
@@ -20,7 +21,7 @@ QString Text(const std::string& text)
 
 void ShowPage(QLabel* link, QTextBrowser* browser, const PageView& view)
 {
-    link->setText(view.link);
+    SetClippedText(link, view.link);
     if (view.source.isEmpty()) {
         browser->setSource(QUrl());
         browser->setPlainText(view.notFoundText);
@@ -101,7 +102,7 @@ void CLuLibClient::OnHelp()
 void CLuLibClient::ShowControllerDescription(ILuController controller)
 {
     if (controller.IsNull()) {
-        m_descLink->clear();
+        SetClippedText(m_descLink, QString());
         m_descBrowser->clear();
         return;
     }
@@ -115,23 +116,23 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
         m_detectDidButton->setEnabled(autoDetectable);
         m_loadDidButton->setEnabled(!autoDetectable);
     }
-    m_lightDescLink->clear();
+    SetClippedText(m_lightDescLink, QString());
     m_lightDescBrowser->clear();
     if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
         m_checkParamsButton->setEnabled(true);
         const ILuLightheadValue lighthead = controller.GetLighthead(0);
         const QString vendor = Text(lighthead.GetVendor());
         const QString model = Text(lighthead.GetModel());
-        m_lightVendorLabel->setText(vendor);
-        m_lightModelLabel->setText(model);
-        m_lightSerialLabel->setText(Text(lighthead.GetSerialNumber()));
-        m_lightUniqueId->setText(Text(lighthead.GetSignatureIdString()));
+        SetClippedText(m_lightVendorLabel, vendor);
+        SetClippedText(m_lightModelLabel, model);
+        SetClippedText(m_lightSerialLabel, Text(lighthead.GetSerialNumber()));
+        SetClippedText(m_lightUniqueId, Text(lighthead.GetSignatureIdString()));
         if (!vendor.isEmpty() && !model.isEmpty())
             ShowPage(m_lightDescLink, m_lightDescBrowser, LightheadPageView(vendor, model));
     } else {
         m_checkParamsButton->setEnabled(false);
         for (QLabel* label : {m_lightVendorLabel, m_lightModelLabel, m_lightSerialLabel, m_lightUniqueId})
-            label->clear();
+            SetClippedText(label, QString());
     }
 }
 

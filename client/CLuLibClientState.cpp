@@ -4,6 +4,7 @@
 
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
+#include "ClippedText.h"
 
 namespace lulib {
 
@@ -78,6 +79,10 @@ void CLuLibClient::Attach(ILuController controller)
     m_modeCB->setCurrentIndex(-1);
     m_triggerWidget->Attach(controller);
     m_physOutputWidget->Attach(controller);
+    OrderFocusChain();
+    // The new rows show once the event loop runs (the layouts show them
+    // queued): they are measured then.
+    QMetaObject::invokeMethod(this, &CLuLibClient::FitEditorsToScreen, Qt::QueuedConnection);
     ShowControllerDescription(controller);
 }
 
@@ -89,6 +94,7 @@ void CLuLibClient::Detach(ILuController controller)
     m_modeCB->clear();
     m_triggerWidget->Detach(controller);
     m_physOutputWidget->Detach(controller);
+    QMetaObject::invokeMethod(this, &CLuLibClient::FitEditorsToScreen, Qt::QueuedConnection);
     ShowControllerDescription(ILuController());
     ShowLightheadDescription(ILuController());
     ClearControllerInfo();
@@ -102,17 +108,17 @@ void CLuLibClient::Refresh(ILuController controller)
     m_physOutputWidget->Refresh(controller);
     m_modeCB->setCurrentIndex(m_modeCB->findData(controller.GetRunningMode()));
 
-    m_typeLabel->setText(Text(controller.GetControllerModel()));
-    m_userNameLabel->setText(Text(controller.GetUserDefinedName()));
-    m_uniqueLabel->setText(Text(controller.GetUniqueAddress()));
-    m_fwVersionLabel->setText(Text(controller.GetFirmwareVersion()));
+    SetClippedText(m_typeLabel, Text(controller.GetControllerModel()));
+    SetClippedText(m_userNameLabel, Text(controller.GetUserDefinedName()));
+    SetClippedText(m_uniqueLabel, Text(controller.GetUniqueAddress()));
+    SetClippedText(m_fwVersionLabel, Text(controller.GetFirmwareVersion()));
     m_temperatureLabel->setText(QString::number(controller.GetTemperature(), 'f', 0));
     m_faultCodeLabel->setText(QString::number(controller.GetFaultCode()));
     m_inputVoltageLabel->setText(QString::number(controller.GetInputVoltage(), 'f', 1));
     const double maxInputPower = controller.GetMaxInputPower();
     m_maxInputPowerLabel->setText(maxInputPower > 0 ? QString::number(maxInputPower, 'f', 1) : QString());
-    m_lightIdLabel->setText(controller.GetLightheadCount() >= 1 ? Text(controller.GetLighthead(0).GetModel())
-                                                               : QString());
+    SetClippedText(m_lightIdLabel,
+                   controller.GetLightheadCount() >= 1 ? Text(controller.GetLighthead(0).GetModel()) : QString());
 
     const QStringList fixedValues = {Text(controller.GetControllerVendor()), Text(controller.GetSerialNumber()),
                                      Text(controller.GetHardwareVersion())};
@@ -123,7 +129,9 @@ void CLuLibClient::Refresh(ILuController controller)
         m_statusTable->setItem(row, 1, new QTableWidgetItem(fixedValues.at(row)));
     for (int i = 0; i < statusCount; ++i) {
         m_statusTable->setItem(3 + i, 0, new QTableWidgetItem(Text(controller.GetStatusInfoName(i))));
-        m_statusTable->setItem(3 + i, 1, new QTableWidgetItem(Text(controller.GetStatusInfoValue(i))));
+        auto* value = new QTableWidgetItem(Text(controller.GetStatusInfoValue(i)));
+        value->setToolTip(value->text());
+        m_statusTable->setItem(3 + i, 1, value);
     }
     m_statusTable->resizeColumnsToContents();
     m_statusTable->resizeRowsToContents();
@@ -143,7 +151,7 @@ void CLuLibClient::ClearControllerInfo()
     m_modeCB->setCurrentIndex(-1);
     for (QLabel* label : {m_typeLabel, m_userNameLabel, m_uniqueLabel, m_fwVersionLabel, m_temperatureLabel,
                           m_faultCodeLabel, m_inputVoltageLabel, m_maxInputPowerLabel, m_lightIdLabel})
-        label->clear();
+        SetClippedText(label, QString());
     m_statusTable->clear();
     m_statusTable->setColumnCount(2);
     m_statusTable->setRowCount(3);

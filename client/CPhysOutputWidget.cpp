@@ -1,5 +1,7 @@
 #include "CPhysOutputWidget.h"
 
+#include "Accessibility.h"
+#include "ClippedText.h"
 #include "EditorWidgets.h"
 
 #include <QCheckBox>
@@ -34,6 +36,14 @@ void HideLabels(QGridLayout* grid, const QList<QLabel*>& labels)
         grid->removeWidget(label);
         label->hide();
     }
+}
+
+// The combo item of a trigger index: item 0 is "None", item k + 1 trigger
+// input k. An index from a file or the device that names no input shows as
+// "None", compared without arithmetic that could overflow.
+int TriggerComboIndex(int triggerIndex, int triggerCount)
+{
+    return triggerIndex >= 0 && triggerIndex < triggerCount ? triggerIndex + 1 : 0;
 }
 
 } // namespace
@@ -102,15 +112,20 @@ void CPhysOutputWidget::Attach(ILuController controller)
             row.nameLabel = new QLabel(tr("Load Channel %1").arg(c + 1), this);
             // A lighthead's circuit description may name the channel: never markup.
             row.nameLabel->setTextFormat(Qt::PlainText);
+            AllowClipping(row.nameLabel);
             row.currentSpin = new QSpinBox(this);
             row.currentSpin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row.currentSpin->setToolTip(EditorToolTip("Current of the outgoing strobe on this channel."));
+            SetRichToolTip(row.currentSpin, EditorToolTip("Current of the outgoing strobe on this channel."));
             row.triggerCombo = new QComboBox(this);
             row.triggerCombo->addItem(tr("None"));
             for (int k = 0; k < triggerCount; ++k)
                 row.triggerCombo->addItem(tr("Trigger %1").arg(k + 1));
             row.triggerCombo->setCurrentIndex(-1);
-            row.triggerCombo->setToolTip(EditorToolTip("Assigned Trigger Input which triggers this channel."));
+            SetRichToolTip(row.triggerCombo, EditorToolTip("Assigned Trigger Input which triggers this channel."));
+            row.currentSpin->setAccessibleName(tr("Load Channel %1 Current").arg(c + 1));
+            row.triggerCombo->setAccessibleName(tr("Load Channel %1 Trigger").arg(c + 1));
+            // On Linux a combo box is named by the label it is the buddy of.
+            row.nameLabel->setBuddy(row.triggerCombo);
             row.measuredCurrentLabel =
                 MakeValueLabel(this, Number(0.0, "%0.1f"), "Current that is measured at channel output.");
             row.measuredVoltageLabel =
@@ -128,10 +143,12 @@ void CPhysOutputWidget::Attach(ILuController controller)
             VoltageOutputRow row;
             row.nameLabel = new QLabel(tr("Voltage Output %1").arg(j + 1), this);
             row.voltageSpin = new QSpinBox(this);
-            row.voltageSpin->setToolTip(EditorToolTip("Output voltage for all channels."));
+            SetRichToolTip(row.voltageSpin, EditorToolTip("Output voltage for all channels."));
             row.autosenseCheck = new QCheckBox(this);
-            row.autosenseCheck->setToolTip(
+            SetRichToolTip(row.autosenseCheck,
                 EditorToolTip("Determines the optimal output voltage for the parameterized currents."));
+            row.voltageSpin->setAccessibleName(tr("Voltage Output %1 Voltage").arg(j + 1));
+            row.autosenseCheck->setAccessibleName(tr("Voltage Output %1 Optimal Autosense").arg(j + 1));
             row.optimalLabel = MakeValueLabel(this, Number(0.0, "%.0f"),
                                               "Nominal output voltage, optimized by Optimal Autosense (if enabled).");
             row.measuredLabel = MakeValueLabel(this, Number(0.0, "%.1f"), "Effective output voltage (measured).");
@@ -171,10 +188,11 @@ void CPhysOutputWidget::Refresh(ILuController controller)
             const std::string description =
                 controller.GetLighthead(lightheadIndex).GetCircuit(circuitIndex).GetDescription();
             if (!description.empty())
-                row.nameLabel->setText(QString::fromStdString(description) + tr(" (Ch%1)").arg(c + 1));
+                SetClippedText(row.nameLabel, QString::fromStdString(description) + tr(" (Ch%1)").arg(c + 1));
         }
         ShowScaledRange(row.currentSpin, outputs.GetCurrentOutputParams(c), m_currentScale);
-        row.triggerCombo->setCurrentIndex(outputs.GetTriggerIndex(c) + 1);
+        const int triggerCount = row.triggerCombo->count() - 1;
+        row.triggerCombo->setCurrentIndex(TriggerComboIndex(outputs.GetTriggerIndex(c), triggerCount));
         row.measuredCurrentLabel->setText(Number(outputs.GetLoadCurrentMeasure(c) * m_currentScale, "%0.1f"));
         row.measuredVoltageLabel->setText(Number(outputs.GetLoadVoltageMeasure(c), "%0.1f"));
     }

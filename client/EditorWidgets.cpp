@@ -1,3 +1,4 @@
+#include "Accessibility.h"
 #include "EditorWidgets.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ QLabel* MakeValueLabel(QWidget* parent, const QString& text, const char* toolTip
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setToolTip(EditorToolTip(toolTip));
+    SetRichToolTip(label, EditorToolTip(toolTip));
     return label;
 }
 

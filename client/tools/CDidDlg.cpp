@@ -1,6 +1,8 @@
 #include "CDidDlg.h"
 
 #include "CCircuitWidget.h"
+#include "ClippedText.h"
+#include "FocusChain.h"
 #include "ModalSeam.h"
 #include "RawSignatureCells.h"
 #include "ReplySearch.h"
@@ -41,6 +43,13 @@ CDidDlg::CDidDlg(QWidget* parent, Qt::WindowFlags flags)
       m_fileFilter(QStringLiteral("LuLib lighthead signature files (*.lulib_did)"))
 {
     setupUi(this);
+    for (QLabel* label : {m_ctrlConnection, m_ctrlModel, m_ctrlUserName})
+        AllowClipping(label);
+    // Tab leaves the read-only table instead of walking its 512 cells.
+    m_dataTable->setTabKeyNavigation(false);
+    // The tab widgets join the chain through their tab bars (see SetFocusChain).
+    SetFocusChain({m_dataTab, m_vendorEdit, m_modelEdit, m_serialEdit, m_addButton, m_removeButton, m_circuitsTab,
+                   m_dataTable});
     connect(m_readButton, &QPushButton::clicked, this, &CDidDlg::OnReadEEPROM);
     connect(m_writeButton, &QPushButton::clicked, this, &CDidDlg::OnWriteEEPROM);
     connect(m_openButton, &QPushButton::clicked, this, &CDidDlg::OnOpenFile);
@@ -65,13 +74,13 @@ void CDidDlg::SetController(ILuController controller)
     m_controller = controller;
     // A controller can list a signature whose handle is gone: look before use.
     if (!controller.IsNull() && controller.GetSignature(0).GetHandle() != nullptr) {
-        m_ctrlConnection->setText(Text(controller.GetConnectionParam(0)));
-        m_ctrlModel->setText(Text(controller.GetControllerModel()));
-        m_ctrlUserName->setText(Text(controller.GetUserDefinedName()));
+        SetClippedText(m_ctrlConnection, Text(controller.GetConnectionParam(0)));
+        SetClippedText(m_ctrlModel, Text(controller.GetControllerModel()));
+        SetClippedText(m_ctrlUserName, Text(controller.GetUserDefinedName()));
     } else {
-        m_ctrlConnection->setText(tr("Not Connected"));
-        m_ctrlModel->clear();
-        m_ctrlUserName->clear();
+        SetClippedText(m_ctrlConnection, tr("Not Connected"));
+        SetClippedText(m_ctrlModel, QString());
+        SetClippedText(m_ctrlUserName, QString());
         m_controller = ILuController();
         m_readButton->setEnabled(false);
         m_writeButton->setEnabled(false);

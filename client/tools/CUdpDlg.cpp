@@ -50,6 +50,12 @@ CUdpDlg::CSendButtonsBlocked::~CSendButtonsBlocked()
 CUdpDlg::CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     setupUi(this);
+    // Screen readers name each field by the caption beside it.
+    label_2->setBuddy(m_address);
+    label->setBuddy(m_port);
+    label_5->setBuddy(m_portList);
+    label_3->setBuddy(m_message);
+    label_4->setBuddy(m_received);
     connect(m_sendButton, &QPushButton::clicked, this, &CUdpDlg::OnSend);
     connect(m_sendtoSerial, &QPushButton::clicked, this, &CUdpDlg::OnSendToSerial);
     connect(m_clearRecievedWindow, &QPushButton::clicked, this, &CUdpDlg::OnClearWindow);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -76,6 +77,8 @@ private slots:
     void outputRowsShowTheDevice();
     void outputScalingRoundsHalfUp();
     void outputEditorIgnoresOtherControllers();
+    void outputTriggerIndexOutsideInputsShowsNone_data();
+    void outputTriggerIndexOutsideInputsShowsNone();
 
     void runningModeTables_data();
     void runningModeTables();
@@ -453,6 +456,32 @@ void ClientEditorsTest::outputEditorIgnoresOtherControllers()
     editor.Apply(controller);
     QCOMPARE(controller.GetPhysOutput().GetCurrentOutputParams(0).GetValue(), before);
     QVERIFY(editor.m_currentRows.isEmpty());
+}
+
+void ClientEditorsTest::outputTriggerIndexOutsideInputsShowsNone_data()
+{
+    // The simulated controller has two trigger inputs: items "None", "Trigger 1", "Trigger 2".
+    QTest::addColumn<int>("triggerIndex");
+    QTest::addColumn<int>("shownItem");
+    QTest::newRow("none") << -1 << 0;
+    QTest::newRow("second input") << 1 << 2;
+    QTest::newRow("one past the inputs") << 2 << 0;
+    QTest::newRow("largest int, from a hostile file") << std::numeric_limits<int>::max() << 0;
+    QTest::newRow("below none") << -5 << 0;
+    QTest::newRow("smallest int") << std::numeric_limits<int>::min() << 0;
+}
+
+void ClientEditorsTest::outputTriggerIndexOutsideInputsShowsNone()
+{
+    QFETCH(int, triggerIndex);
+    QFETCH(int, shownItem);
+    QVERIFY(Connect(1));
+    CPhysOutputWidget& editor = *m_window->GetPhysOutputWidget();
+    const Controller controller = m_window->GetSelectedController();
+    QCOMPARE(controller.GetTiming().GetTriggerInputCount(), 2);
+    controller.GetPhysOutput().SetTriggerIndex(0, triggerIndex);
+    editor.Refresh(controller);
+    QCOMPARE(editor.m_currentRows[0].triggerCombo->currentIndex(), shownItem);
 }
 
 void ClientEditorsTest::runningModeTables_data()

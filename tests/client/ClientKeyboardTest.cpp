@@ -1,0 +1,288 @@
+// The main window as a keyboard-only user, a screen reader and a small
+// screen meet it: the Tab chain reaches every enabled control in the form's
+// order and leads out of every page again; Return sends only when no open
+// drop-down takes it; controls have names; device texts never widen it.
+#include "CPhysOutputWidget.h"
+#include "CTriggerWidget.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "FocusChainWalk.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabBar>
+
+using namespace lulib;
+using namespace lulib::test;
+
+
+class ClientKeyboardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void focusChainReachesEveryControl_data();
+    void focusChainReachesEveryControl();
+    void tabLeadsOutOfTheParametersPage();
+    void returnInOpenDropDownDoesNotSend();
+    void returnOnParametersPageAsks();
+    void screenReaderNamesAndDescriptions();
+    void longDeviceTextsNeverWidenTheWindow();
+
+private:
+    bool Connect(int modeCode, const QString& model = QString());
+
+    std::unique_ptr<CLuLibClient> m_window;
+    std::unique_ptr<sim::CNetworkProtocolSim> m_device;
+    QStringList m_questions;
+};
+
+void ClientKeyboardTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+}
+
+void ClientKeyboardTest::init()
+{
+    m_questions.clear();
+    Modal().messageBox = [this](QWidget*, QMessageBox::Icon, const QString&, const QString& text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        m_questions << text;
+        return QMessageBox::No;
+    };
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void ClientKeyboardTest::cleanup()
+{
+    m_window.reset();
+    m_device.reset();
+    ResetModal();
+}
+
+bool ClientKeyboardTest::Connect(int modeCode, const QString& model)
+{
+    sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    if (!model.isEmpty())
+        identity.model = identity.userDefinedName = model;
+    sim::NetworkDeviceState state = sim::CNetworkProtocolSim::DefaultState(identity);
+    state.modeCode = modeCode;
+    m_device = std::make_unique<sim::CNetworkProtocolSim>(identity);
+    m_device->SetState(state);
+    return m_device->Start() && FindAndConnect(*m_window, m_device->Identity().serialNumber);
+}
+
+void ClientKeyboardTest::focusChainReachesEveryControl_data()
+{
+    QTest::addColumn<int>("modeCode");   // -1: no controller
+    QTest::addColumn<int>("page");
+    QTest::newRow("nothing selected") << -1 << 0;
+    QTest::newRow("connected, mode Off") << 0 << 0;
+    QTest::newRow("connected, external trigger") << 1 << 0;
+    QTest::newRow("connected, Lightheads page") << 1 << 1;
+    QTest::newRow("connected, Log page") << 1 << 3;
+    QTest::newRow("connected, Status page") << 1 << 4;
+}
+
+void ClientKeyboardTest::focusChainReachesEveryControl()
+{
+    QFETCH(int, modeCode);
+    QFETCH(int, page);
+    CLuLibClient& w = *m_window;
+    QList<QWidget*> order = {w.m_findButton, w.m_setIpButton, w.m_connectButton, w.m_disconnectButton,
+                             w.m_controllersTree, w.m_tabWidget->tabBar(), w.m_readButton, w.m_sendButton,
+                             w.m_modeCB, w.m_checkParamsButton, w.m_openButton, w.m_saveButton};
+    QList<QWidget*> mustReach = {w.m_findButton, w.m_controllersTree, w.m_helpButton};
+    if (modeCode >= 0) {
+        QVERIFY(Connect(modeCode));
+        const CTriggerWidget& triggers = *w.GetTriggerWidget();
+        const CPhysOutputWidget& outputs = *w.GetPhysOutputWidget();
+        QVERIFY(!triggers.m_rows.isEmpty() && !outputs.m_currentRows.isEmpty());
+        QList<QWidget*> editorControls;
+        editorControls << triggers.m_rows[0].enableCheck << triggers.m_rows[0].delaySpin << triggers.m_rows[0].onSpin
+                       << outputs.m_currentRows[0].currentSpin << outputs.m_currentRows[0].triggerCombo;
+        order += editorControls;
+        mustReach << w.m_disconnectButton << w.m_tabWidget->tabBar();
+        if (page == 0)
+            mustReach << w.m_readButton << w.m_sendButton << w.m_modeCB << w.m_openButton << w.m_saveButton;
+        if (modeCode == 1 && page == 0)
+            mustReach += editorControls;
+        w.m_tabWidget->setCurrentIndex(page);
+        const QList<QList<QWidget*>> pages = {
+            {},
+            {w.m_detectDidButton, w.m_loadDidButton, w.m_lightDescBrowser},
+            {w.m_descBrowser},
+            {w.m_logPriorityBox, w.m_logSaveButton, w.m_logResetButton, w.m_logList},
+            {w.m_firmwareUpdateButton, w.m_statusTable}};
+        order += pages.at(page);
+        if (page > 0) {
+            for (QWidget* control : pages.at(page)) {
+                if (control->isEnabled())
+                    mustReach << control;
+            }
+        }
+    }
+    order << w.m_helpButton;
+
+    const QString fault = CheckFocusChain(w.m_findButton, order, mustReach);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void ClientKeyboardTest::tabLeadsOutOfTheParametersPage()
+{
+    QVERIFY(Connect(1));
+    m_window->m_saveButton->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->m_saveButton);
+    QStringList visited;
+    for (int press = 0; press < 200 && QApplication::focusWidget() != m_window->m_helpButton; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << WidgetName(QApplication::focusWidget());
+    }
+    QVERIFY2(QApplication::focusWidget() == m_window->m_helpButton, qPrintable(visited.join(", ")));
+    QTest::keyClick(m_window->m_helpButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_window->m_findButton);
+    QTest::keyClick(m_window->m_findButton, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m_window->m_helpButton);
+}
+
+void ClientKeyboardTest::returnInOpenDropDownDoesNotSend()
+{
+    QVERIFY(Connect(0));
+    QComboBox* modes = m_window->m_modeCB;
+    QVERIFY(modes->count() >= 2);
+    modes->setCurrentIndex(0);
+    modes->setFocus(Qt::TabFocusReason);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        modes->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget* list = QApplication::focusWidget();
+        QVERIFY(list && list->window() == QApplication::activePopupWidget());
+        const int next = (modes->currentIndex() + 1) % modes->count();
+        QTest::keyClick(list, next == 0 ? Qt::Key_Home : Qt::Key_Down);
+        QTest::keyClick(list, attempt % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(modes->currentIndex(), next);
+        QVERIFY2(m_questions.isEmpty(), qPrintable(m_questions.join(" | ")));
+    }
+}
+
+void ClientKeyboardTest::returnOnParametersPageAsks()
+{
+    QVERIFY(Connect(0));
+    m_window->m_modeCB->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->m_modeCB);
+    QTest::keyClick(m_window->m_modeCB, Qt::Key_Return);
+    QCOMPARE(m_questions, QStringList{QStringLiteral("Set new params?\n")});
+}
+
+void ClientKeyboardTest::screenReaderNamesAndDescriptions()
+{
+    QVERIFY(Connect(1));
+    CLuLibClient& w = *m_window;
+    const CTriggerWidget::TriggerRow& trigger = w.GetTriggerWidget()->m_rows.at(0);
+    const CPhysOutputWidget::CurrentOutputRow& output = w.GetPhysOutputWidget()->m_currentRows.at(0);
+    const struct
+    {
+        QWidget* widget;
+        QString name;
+    } named[] = {{w.m_findButton, "Find"},
+                 {w.m_setIpButton, "Set Address"},
+                 {w.m_connectButton, "Connect"},
+                 {w.m_disconnectButton, "Disconnect"},
+                 {trigger.delaySpin, "Trigger 1 Delay Time"},
+                 {trigger.onSpin, "Trigger 1 On Time"},
+                 {trigger.offSpin, "Trigger 1 Off Time"},
+                 {output.currentSpin, "Load Channel 1 Current"},
+                 {w.GetPhysOutputWidget()->m_voltageRows.at(0).voltageSpin, "Voltage Output 1 Voltage"}};
+    for (const auto& entry : named) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry.widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), entry.name);
+    }
+    // Combo boxes are named by the label they are the buddy of.
+    const struct
+    {
+        QWidget* combo;
+        QLabel* label;
+    } labelled[] = {{w.GetTriggerWidget()->m_edgeCB, w.GetTriggerWidget()->m_edgeLabel},
+                    {w.GetTriggerWidget()->m_swTriggerCB, w.GetTriggerWidget()->m_swTriggerLabel},
+                    {output.triggerCombo, output.nameLabel}};
+    for (const auto& entry : labelled) {
+        const auto relations = QAccessible::queryAccessibleInterface(entry.combo)->relations(QAccessible::Label);
+        QVERIFY(!relations.isEmpty());
+        QCOMPARE(relations.first().first->object(), entry.label);
+    }
+    const struct
+    {
+        QWidget* widget;
+        QString startsWith;
+    } described[] = {{trigger.delaySpin, "Time interval between the receipt of a trigger signal"},
+                     {output.triggerCombo, "Assigned Trigger Input which triggers this channel."},
+                     {w.m_checkParamsButton, "Checks the limits of the connected lighthead"}};
+    for (const auto& entry : described) {
+        const QString description = QAccessible::queryAccessibleInterface(entry.widget)->text(QAccessible::Description);
+        QVERIFY2(description.startsWith(entry.startsWith) && !description.contains('<'), qPrintable(description));
+    }
+    // Nothing visible changes: the tool tips keep their rich text.
+    QVERIFY(trigger.delaySpin->toolTip().startsWith("<body"));
+}
+
+void ClientKeyboardTest::longDeviceTextsNeverWidenTheWindow()
+{
+    const QString model = QString(155, QLatin1Char('M'));
+    const int unselectedLeast = m_window->minimumSizeHint().width();
+    const int unselectedWidth = m_window->width();
+    QVERIFY(Connect(1, model));
+    CLuLibClient& w = *m_window;
+    QCOMPARE(w.m_typeLabel->text(), model);
+    QCOMPARE(w.m_typeLabel->toolTip(), model);
+    QCOMPARE(w.m_userNameLabel->toolTip(), model);
+    // Never wider than the screen, unless the window without a controller
+    // was already (the form's start size, its own controls).
+    const int screenWidth = w.screen()->availableGeometry().width();
+    for (int tab = 0; tab < w.m_tabWidget->count(); ++tab) {
+        w.m_tabWidget->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        QVERIFY2(w.minimumSizeHint().width() <= std::max(screenWidth, unselectedLeast)
+                     && w.width() <= std::max(screenWidth, unselectedWidth),
+                 qPrintable(QStringLiteral("tab %1: window %2, least %3, screen %4, without controller %5 and %6")
+                                .arg(tab).arg(w.width()).arg(w.minimumSizeHint().width()).arg(screenWidth)
+                                .arg(unselectedWidth).arg(unselectedLeast)));
+    }
+    // Where the screen has room, the editors do not scroll.
+    QTRY_VERIFY(w.minimumSizeHint().width() > screenWidth || !w.m_editorsArea->horizontalScrollBar()->isVisible());
+    // At the least size the window offers, every button shows its whole text.
+    w.resize(w.minimumSizeHint());
+    w.m_tabWidget->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    for (QPushButton* button : w.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&w) || button->text().isEmpty())
+            continue;
+        int textWidth = 0;
+        for (const QString& line : button->text().split(QLatin1Char('\n')))
+            textWidth = std::max(textWidth, button->fontMetrics().horizontalAdvance(line));
+        const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        QVERIFY2(button->width() >= textWidth + iconWidth + 4,
+                 qPrintable(QStringLiteral("%1 \"%2\": %3 wide for %4 of text and icon")
+                                .arg(WidgetName(button), button->text()).arg(button->width()).arg(textWidth + iconWidth)));
+    }
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientKeyboardTest)
+#include "ClientKeyboardTest.moc"

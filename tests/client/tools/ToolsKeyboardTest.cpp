@@ -1,0 +1,102 @@
+// The tool dialogs with the keyboard and a screen reader: each Tab chain is
+// one loop in the order its form gives, and every text field and spin box
+// is named by the caption beside it.
+#include "ClientTestMain.h"
+#include "FocusChainWalk.h"
+#include "tools/CCircuitWidget.h"
+#include "tools/CDidDlg.h"
+#include "tools/CSetDeviceIpDlg.h"
+
+#include <QAccessible>
+#include <QTabBar>
+
+using namespace lulib;
+using namespace lulib::test;
+
+class ToolsKeyboardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signatureEditorTabOrder();
+    void circuitFormTabOrder();
+    void setAddressTabOrder();
+    void fieldsAreNamedByTheirCaptions();
+};
+
+void ToolsKeyboardTest::signatureEditorTabOrder()
+{
+    CDidDlg dialog;
+    dialog.SetController(lulib::ILuController());
+    dialog.AddCircuit();
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    CCircuitWidget* circuit = dialog.GetCircuitPage(0);
+    QVERIFY(circuit);
+    const QList<QWidget*> order = {dialog.m_dataTab->tabBar(), dialog.m_vendorEdit, dialog.m_modelEdit,
+                                   dialog.m_serialEdit, dialog.m_addButton, dialog.m_removeButton,
+                                   dialog.m_circuitsTab->tabBar(), circuit->m_description};
+    const QString fault = CheckFocusChain(dialog.m_dataTab->tabBar(), order, order);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The raw page's table follows the tab bar when that page is shown.
+    dialog.m_dataTab->setCurrentIndex(1);
+    const QString rawFault =
+        CheckFocusChain(dialog.m_dataTab->tabBar(), {dialog.m_dataTab->tabBar(), dialog.m_dataTable}, {dialog.m_dataTable});
+    QVERIFY2(rawFault.isEmpty(), qPrintable(rawFault));
+}
+
+void ToolsKeyboardTest::circuitFormTabOrder()
+{
+    CCircuitWidget form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QList<QWidget*> order = {form.m_description,     form.m_joinedChannelsCount, form.n_serialCount,
+                                   form.m_parallelCount,   form.m_ledTypeId,           form.m_ledWavelength,
+                                   form.m_ledUf,           form.m_ledRf,               form.m_ledMaxDCCurrent,
+                                   form.m_maxPulsedCurrent, form.m_ledMaxDCPower,      form.m_ledRCThermal,
+                                   form.m_ledMaxOnTime};
+    const QString fault = CheckFocusChain(form.m_description, order, order + QList<QWidget*>{form.m_userData});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void ToolsKeyboardTest::setAddressTabOrder()
+{
+    CSetDeviceIpDlg dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QList<QWidget*> order = {dialog.m_ipAddress, dialog.m_subnetMask, dialog.m_buttonBox->buttons().value(0)};
+    const QString fault = CheckFocusChain(dialog.m_ipAddress, order, order + QList<QWidget*>{dialog.m_userName});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void ToolsKeyboardTest::fieldsAreNamedByTheirCaptions()
+{
+    CSetDeviceIpDlg address;
+    CDidDlg signature;
+    CCircuitWidget circuit;
+    const struct
+    {
+        QWidget* field;
+        QString name;
+    } fields[] = {{address.m_ipAddress, "Ip Address"},
+                  {address.m_subnetMask, "Subnet Mask"},
+                  {address.m_userName, "Name"},
+                  {signature.m_vendorEdit, "Vendor"},
+                  {signature.m_modelEdit, "Model"},
+                  {signature.m_serialEdit, "Serial Number"},
+                  {circuit.m_description, "Circuit Description"},
+                  {circuit.m_userData, "User Data"},
+                  {circuit.m_ledUf, "Forward Voltage (Uf)"},
+                  {circuit.m_ledMaxOnTime, "Max On Time"}};
+    for (const auto& entry : fields) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry.field);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), entry.name);
+    }
+}
+
+LULIB_CLIENT_TEST_MAIN(ToolsKeyboardTest)
+#include "ToolsKeyboardTest.moc"
