@@ -4,6 +4,8 @@
 # hierarchy's folders, and the program, started through its link in bin/,
 # finding its description pages and help in its own folder.
 
+cmake_minimum_required(VERSION 3.22)
+
 function(fail)
     message(FATAL_ERROR ${ARGN})
 endfunction()
@@ -39,9 +41,10 @@ run_checked(${CMAKE_COMMAND} -E env DESTDIR=${DESTDIR} ${CMAKE_COMMAND} --instal
 # Directly under the prefix: folders of the file-system hierarchy only.
 set(fhs_folders bin games include lib lib32 lib64 libx32 libexec local sbin share src)
 file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
+list(JOIN top " " installed)
 foreach(entry ${top})
     if(NOT IS_DIRECTORY ${ROOT}/${entry} OR IS_SYMLINK ${ROOT}/${entry} OR NOT entry IN_LIST fhs_folders)
-        fail("/usr/${entry} is not a folder of the file-system hierarchy (installed: ${top})")
+        fail("/usr/${entry} is not a folder of the file-system hierarchy (installed: ${installed})")
     endif()
 endforeach()
 
@@ -80,16 +83,15 @@ if(NOT resolved STREQUAL ${real_program_dir}/LuLibClient)
 endif()
 expect_real_file(${ROOT}/${DOCDIR}/LuLibSDK_API.html)
 
-# Started through the link, the program loads the one installed library.
-find_program(LDD ldd)
-if(LDD)
-    run_checked(${LDD} ${link})
-    string(REGEX MATCH "libLuLibSDK\\.so\\.${SOVERSION} => ([^ \n]+)" loaded "${RUN_OUTPUT}")
-    get_filename_component(loaded_real "${CMAKE_MATCH_1}" REALPATH)
-    get_filename_component(installed_real ${copies} REALPATH)
-    if(NOT loaded_real STREQUAL installed_real)
-        fail("through ${link} the program loads \"${CMAKE_MATCH_1}\", not ${copies}:\n${RUN_OUTPUT}")
-    endif()
+# Started through the link, the program loads the one installed library:
+# the loader lists what it loads instead of starting it. (ldd would hand
+# the link's own folder to $ORIGIN, a started program has its real one.)
+run_checked(${CMAKE_COMMAND} -E env LD_TRACE_LOADED_OBJECTS=1 ${link})
+string(REGEX MATCH "libLuLibSDK\\.so\\.${SOVERSION} => ([^ \n]+)" loaded "${RUN_OUTPUT}")
+get_filename_component(loaded_real "${CMAKE_MATCH_1}" REALPATH)
+get_filename_component(installed_real ${copies} REALPATH)
+if(NOT loaded_real STREQUAL installed_real)
+    fail("through ${link} the program loads \"${CMAKE_MATCH_1}\", not ${copies}:\n${RUN_OUTPUT}")
 endif()
 
 # The program's searches, run from its folder through a link in bin/ made
