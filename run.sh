@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and starts the desktop program LuLibClient
-# against simulated controllers of every family (tests/sim/lulib-sim), all
-# inside a private network namespace: nothing the program sends leaves the
-# machine. The window needs a display reached through a local socket (X11
-# or Wayland); for real controllers start build/client/LuLibClient itself.
+# Builds in build/ only what it starts (the target demo: the desktop program,
+# its pages and help, the simulators; ./test.sh builds the rest) and starts
+# the desktop program LuLibClient against simulated controllers of every
+# family (tests/sim/lulib-sim), all inside a private network namespace:
+# nothing the program sends leaves the machine. The window needs a display
+# reached through a local socket (X11 or Wayland); for real controllers
+# start build/client/LuLibClient itself.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -64,7 +66,7 @@ fi
 
 scripts/install-dependencies.sh
 cmake -S . -B build -G Ninja
-cmake --build build
+cmake --build build --target demo
 
 # Built first: on a fresh machine the hint's xvfb-run comes with the packages.
 if ! display_reachable; then

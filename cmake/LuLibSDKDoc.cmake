@@ -22,3 +22,6 @@ add_custom_command(
     COMMENT "Generating the API reference in ${LULIB_DOC_DIR}"
     VERBATIM)
 add_custom_target(lulib-doc ALL DEPENDS ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html)
+# Installed for every reader of the library; the desktop program sees it
+# as doc/ in its own folder (client/CMakeLists.txt).
+install(DIRECTORY ${LULIB_DOC_DIR}/ DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)

@@ -237,28 +237,28 @@ LULIB_API void lulib_InitLuLibAPI(void);
  * callback before it if you will call lulib_InitLuLibAPI() again.
  */
 LULIB_API void lulib_ExitLuLibAPI(void);
-/** @return the API handle, or null before lulib_InitLuLibAPI() and after lulib_ExitLuLibAPI() */
+/** Returns the API handle, or null before lulib_InitLuLibAPI() and after lulib_ExitLuLibAPI(). */
 LULIB_API ILuLibAPI* lulib_GetLuLibAPI(void);
 
 /* ---- IRangeValue -------------------------------------------------------- */
 
-/** @return the lower bound of the range */
+/** Returns the lower bound of the range. */
 LULIB_API double lulib_IRangeValue_GetMin(IRangeValue* range);
-/** @return the upper bound of the range */
+/** Returns the upper bound of the range. */
 LULIB_API double lulib_IRangeValue_GetMax(IRangeValue* range);
-/** @return the value, always within the bounds */
+/** Returns the value, always within the bounds. */
 LULIB_API double lulib_IRangeValue_GetValue(IRangeValue* range);
 /** Sets the value; a value outside the range becomes the nearer bound. */
 LULIB_API void lulib_IRangeValue_SetValue(IRangeValue* range, double value);
-/** @return the argument clamped into the range; the range's own value does not change */
+/** Returns the argument clamped into the range; the range's own value does not change. */
 LULIB_API double lulib_IRangeValue_LimitRange(IRangeValue* range, double value);
 
 /* ---- ILuController ------------------------------------------------------ */
 
-/** @return true for a controller without a device behind it (the library creates none) */
+/** Returns true for a controller without a device behind it (the library creates none). */
 LULIB_API bool lulib_ILuController_IsDummy(ILuController* ctrl);
-/** @return whether Connect can work (an Ethernet controller is connectable only when its address lies
- * in a local network)
+/** Returns whether Connect can work (an Ethernet controller is connectable only when its address lies
+ * in a local network).
  */
 LULIB_API bool lulib_ILuController_IsConnectable(ILuController* ctrl);
 /** Opens the connection to the device. Blocks up to the operation timeout.
@@ -272,7 +272,7 @@ LULIB_API void lulib_ILuController_Disconnect(ILuController* ctrl);
  * @return the connection state the worker found
  */
 LULIB_API bool lulib_ILuController_IsConnected(ILuController* ctrl);
-/** @return LULIB_CONNECTION_TYPE_SERIAL or LULIB_CONNECTION_TYPE_ETHERNET */
+/** Returns LULIB_CONNECTION_TYPE_SERIAL or LULIB_CONNECTION_TYPE_ETHERNET. */
 LULIB_API unsigned int lulib_ILuController_GetConnectionType(ILuController* ctrl);
 /** A connection parameter as the search found it: for a serial controller index 0 is the port's device
  * path; for an Ethernet controller index 0 is the IP address, 1 the address mask (dotted) and 2 "DHCP"
@@ -280,54 +280,54 @@ LULIB_API unsigned int lulib_ILuController_GetConnectionType(ILuController* ctrl
  * @return the text, empty for an invalid index
  */
 LULIB_API const char* lulib_ILuController_GetConnectionParam(ILuController* ctrl, int index);
-/** @return the controller's unique address (for an Ethernet controller its MAC address, "A1:B2:C3:D4:E5:F6")
+/** Returns the controller's unique address (for an Ethernet controller its MAC address, "A1:B2:C3:D4:E5:F6").
  */
 LULIB_API const char* lulib_ILuController_GetUniqueAddress(ILuController* ctrl);
-/** @return the model, for example "LU6" or "ENLU1" */
+/** Returns the model, for example "LU6" or "ENLU1". */
 LULIB_API const char* lulib_ILuController_GetControllerModel(ILuController* ctrl);
-/** @return the vendor, for example "Brivona" */
+/** Returns the vendor, for example "Brivona". */
 LULIB_API const char* lulib_ILuController_GetControllerVendor(ILuController* ctrl);
-/** @return the serial number */
+/** Returns the serial number. */
 LULIB_API const char* lulib_ILuController_GetSerialNumber(ILuController* ctrl);
-/** @return the firmware version the device reported */
+/** Returns the firmware version the device reported. */
 LULIB_API const char* lulib_ILuController_GetFirmwareVersion(ILuController* ctrl);
-/** @return the hardware version the device reported */
+/** Returns the hardware version the device reported. */
 LULIB_API const char* lulib_ILuController_GetHardwareVersion(ILuController* ctrl);
-/** @return the name the user gave the controller */
+/** Returns the name the user gave the controller. */
 LULIB_API const char* lulib_ILuController_GetUserDefinedName(ILuController* ctrl);
-/** @return the fault text the device last reported, empty when none */
+/** Returns the fault text the device last reported, empty when none. */
 LULIB_API const char* lulib_ILuController_GetFaultText(ILuController* ctrl);
-/** @return the fault code the device last reported, 0 when none */
+/** Returns the fault code the device last reported, 0 when none. */
 LULIB_API unsigned int lulib_ILuController_GetFaultCode(ILuController* ctrl);
-/** @return the controller's temperature as last read */
+/** Returns the controller's temperature as last read. */
 LULIB_API double lulib_ILuController_GetTemperature(ILuController* ctrl);
-/** @return the supply voltage as last read */
+/** Returns the supply voltage as last read. */
 LULIB_API double lulib_ILuController_GetInputVoltage(ILuController* ctrl);
-/** @return the maximum input power as last read */
+/** Returns the maximum input power as last read. */
 LULIB_API double lulib_ILuController_GetMaxInputPower(ILuController* ctrl);
-/** @return the number of status entries (name and value texts such as "IP Address", "DHCP", "Analog ID")
+/** Returns the number of status entries (name and value texts such as "IP Address", "DHCP", "Analog ID").
  */
 LULIB_API int lulib_ILuController_GetStatusInfoCount(ILuController* ctrl);
-/** @return the name of status entry index, empty for an invalid index */
+/** Returns the name of status entry index, empty for an invalid index. */
 LULIB_API const char* lulib_ILuController_GetStatusInfoName(ILuController* ctrl, int index);
-/** @return the value of status entry index, empty for an invalid index */
+/** Returns the value of status entry index, empty for an invalid index. */
 LULIB_API const char* lulib_ILuController_GetStatusInfoValue(ILuController* ctrl, int index);
 /** Sets the model's parameters to their defaults: running mode off, positive edge, trigger inputs
  * disabled, times, currents and voltages at their lower bounds, trigger index 0, autosense on. Sends
  * nothing.
  */
 LULIB_API void lulib_ILuController_ResetParamsToDefault(ILuController* ctrl);
-/** @return the running mode to send or last read (one LULIB_RUNNING_MODE_... bit) */
+/** Returns the running mode to send or last read (one LULIB_RUNNING_MODE_... bit). */
 LULIB_API unsigned int lulib_ILuController_GetRunningMode(ILuController* ctrl);
 /** Sets the running mode in the model (one LULIB_RUNNING_MODE_... bit); a write transaction sends it. */
 LULIB_API void lulib_ILuController_SetRunningMode(ILuController* ctrl, unsigned int mode);
-/** @return the mask of LULIB_RUNNING_MODE_... bits the controller supports */
+/** Returns the mask of LULIB_RUNNING_MODE_... bits the controller supports. */
 LULIB_API unsigned int lulib_ILuController_GetAvailableRunningModes(ILuController* ctrl);
-/** @return the controller's trigger inputs (the same object, never null) */
+/** Returns the controller's trigger inputs (the same object, never null). */
 LULIB_API ILuTiming* lulib_ILuController_GetTiming(ILuController* ctrl);
-/** @return the controller's outputs (the same object, never null) */
+/** Returns the controller's outputs (the same object, never null). */
 LULIB_API ILuPhysOutput* lulib_ILuController_GetPhysOutput(ILuController* ctrl);
-/** @return true when the controller reads its lighthead by itself (then no definition file can be loaded)
+/** Returns true when the controller reads its lighthead by itself (then no definition file can be loaded).
  */
 LULIB_API bool lulib_ILuController_IsLightheadAutoDetectable(ILuController* ctrl);
 /** Replaces the controller's lighthead by the one a lighthead definition file (XML, root "lulib_did")
@@ -337,19 +337,19 @@ LULIB_API bool lulib_ILuController_IsLightheadAutoDetectable(ILuController* ctrl
  * then unchanged
  */
 LULIB_API bool lulib_ILuController_LoadLightheadDefFromFile(ILuController* ctrl, const char* fileName);
-/** @return the number of lighthead EEPROM images read from the controller */
+/** Returns the number of lighthead EEPROM images read from the controller. */
 LULIB_API int lulib_ILuController_GetSignatureCount(ILuController* ctrl);
-/** @return EEPROM image index, null for an invalid index */
+/** Returns EEPROM image index, null for an invalid index. */
 LULIB_API ILuSignatureBase* lulib_ILuController_GetSignature(ILuController* ctrl, int index);
-/** @return the number of lightheads attached */
+/** Returns the number of lightheads attached. */
 LULIB_API int lulib_ILuController_GetLightheadCount(ILuController* ctrl);
-/** @return lighthead index, null for an invalid index */
+/** Returns lighthead index, null for an invalid index. */
 LULIB_API ILuLighthead* lulib_ILuController_GetLighthead(ILuController* ctrl, int index);
 /** Corrects the model's parameter set as a whole into what the controller and its lighthead allow (a
  * write transaction does it too). Reports nothing.
  */
 LULIB_API void lulib_ILuController_CheckParams(ILuController* ctrl);
-/** @return the mask of LULIB_TRANSACTION_... bits the controller supports */
+/** Returns the mask of LULIB_TRANSACTION_... bits the controller supports. */
 LULIB_API unsigned int lulib_ILuController_GetAvailableTransactionTypes(ILuController* ctrl);
 /** Begins a transaction; the worker advances it every 50 ms. Blocks up to the operation timeout.
  * @param transaction one LULIB_TRANSACTION_... bit
@@ -357,10 +357,10 @@ LULIB_API unsigned int lulib_ILuController_GetAvailableTransactionTypes(ILuContr
  * types; false when the device is not connected or refuses
  */
 LULIB_API bool lulib_ILuController_BeginTransaction(ILuController* ctrl, unsigned int transaction);
-/** @return the transaction in progress, LULIB_TRANSACTION_NONE when none */
+/** Returns the transaction in progress, LULIB_TRANSACTION_NONE when none. */
 LULIB_API unsigned int lulib_ILuController_GetTransaction(ILuController* ctrl);
-/** @return true when the transaction in progress is complete and waits for
- * lulib_ILuController_WaitForTransaction()
+/** Returns true when the transaction in progress is complete and waits for
+ * lulib_ILuController_WaitForTransaction().
  */
 LULIB_API bool lulib_ILuController_IsTransactionDone(ILuController* ctrl);
 /** Waits until the transaction in progress is complete and ends it; on timeout aborts it. Blocks up to
@@ -386,7 +386,7 @@ LULIB_API bool lulib_ILuController_LoadParamsFromFile(ILuController* ctrl, const
  * sending fails
  */
 LULIB_API bool lulib_ILuController_SendSoftwareTrigger(ILuController* ctrl, int triggerIndex);
-/** @return the controller's description page, relative to the "defs" directory, for example "brivona/LU6.htm"
+/** Returns the controller's description page, relative to the "defs" directory, for example "brivona/LU6.htm".
  */
 LULIB_API const char* lulib_ILuController_GetDescriptionFileName(ILuController* ctrl);
 /** Hands over the buffers of the next LULIB_TRANSACTION_RAW: the request sent as it is, the reply
@@ -413,7 +413,7 @@ LULIB_API bool lulib_ILuController_ChangeConnectionParams(ILuController* ctrl, c
 
 /* ---- ILuLibAPI ---------------------------------------------------------- */
 
-/** @return the model list "LU1,LU6,ENLUX,HVLUX,ENLU4" (names joined by commas) */
+/** Returns the model list "LU1,LU6,ENLUX,HVLUX,ENLU4" (names joined by commas). */
 LULIB_API const char* lulib_ILuLibAPI_GetSupportedControllers(ILuLibAPI* api);
 /** Searches for controllers: re-checks the known ones, probes the serial ports and broadcasts on every
  * local IPv4 network. Blocks for the search's own fixed waits (a few seconds), which can exceed the
@@ -425,10 +425,10 @@ LULIB_API const char* lulib_ILuLibAPI_GetSupportedControllers(ILuLibAPI* api);
  * @return true when the search ran, false when the operation timeout left no time to begin
  */
 LULIB_API bool lulib_ILuLibAPI_FindControllers(ILuLibAPI* api, int connectionType, const char* controllerModels);
-/** @return null: the library creates no dummy controllers */
+/** Returns null: the library creates no dummy controllers. */
 LULIB_API ILuController* lulib_ILuLibAPI_CreateDummyController(ILuLibAPI* api, const char* param1,
                                                               const char* param2);
-/** @return the first known controller whose unique address equals the text exactly, null when none does
+/** Returns the first known controller whose unique address equals the text exactly, null when none does.
  */
 LULIB_API ILuController* lulib_ILuLibAPI_GetControllerByUnique(ILuLibAPI* api, const char* uniqueAddress);
 /** Sets the time budget of every blocking call that starts afterwards; 0 means 3 s, a negative value
@@ -436,7 +436,7 @@ LULIB_API ILuController* lulib_ILuLibAPI_GetControllerByUnique(ILuLibAPI* api, c
  * @param seconds the budget in seconds (10 after lulib_InitLuLibAPI())
  */
 LULIB_API void lulib_ILuLibAPI_SetOperationTimeout(ILuLibAPI* api, double seconds);
-/** @return the operation timeout in seconds */
+/** Returns the operation timeout in seconds. */
 LULIB_API double lulib_ILuLibAPI_GetOperationTimeout(ILuLibAPI* api);
 /** Registers the host's event callback. Waits until the worker has taken it.
  * @return true when registered; false when a callback is registered already
@@ -446,19 +446,22 @@ LULIB_API bool lulib_ILuLibAPI_RegisterCallback(ILuLibAPI* api, lulib_EventCallb
  * @return true when it was the registered one
  */
 LULIB_API bool lulib_ILuLibAPI_UnregisterCallback(ILuLibAPI* api, lulib_EventCallback callback);
-/** @param ip an IPv4 address, its most significant byte the first number
+/** Writes an IPv4 address as dotted text.
+ * @param ip an IPv4 address, its most significant byte the first number
  * @return the dotted text, "192.168.1.10"
  */
 LULIB_API const char* lulib_ILuLibAPI_IPAddressToString(ILuLibAPI* api, unsigned int ip);
-/** @param text four numbers separated by any one character, "192.168.1.10"
+/** Reads an IPv4 address from dotted text.
+ * @param text four numbers separated by any one character, "192.168.1.10"
  * @return the address, its most significant byte the first number (each number's low 8 bits)
  */
 LULIB_API unsigned int lulib_ILuLibAPI_StringToIPAddress(ILuLibAPI* api, const char* text);
-/** @param mac a MAC address in bits 47 to 0; higher bits are ignored
+/** Writes a MAC address as text.
+ * @param mac a MAC address in bits 47 to 0; higher bits are ignored
  * @return the text "A1:B2:C3:D4:E5:F6"
  */
 LULIB_API const char* lulib_ILuLibAPI_MACAddressToString(ILuLibAPI* api, uint64_t mac);
-/** @return the library's version, "1.3.3.0" */
+/** Returns the library's version, "1.3.3.0". */
 LULIB_API const char* lulib_ILuLibAPI_GetAPIVersion(ILuLibAPI* api);
 /** The known controllers of a connection type, in the order the searches found them.
  * @param connectionType a mask; a controller is taken when its type shares a bit with it
@@ -479,55 +482,55 @@ LULIB_API void lulib_ILuLibAPI_GetAllControllers(ILuLibAPI* api, ILuController**
 
 /* ---- ILuLighthead ------------------------------------------------------- */
 
-/** @return the lighthead's vendor */
+/** Returns the lighthead's vendor. */
 LULIB_API const char* lulib_ILuLighthead_GetVendor(ILuLighthead* lighthead);
-/** @return the lighthead's model */
+/** Returns the lighthead's model. */
 LULIB_API const char* lulib_ILuLighthead_GetModel(ILuLighthead* lighthead);
-/** @return the lighthead's serial number */
+/** Returns the lighthead's serial number. */
 LULIB_API const char* lulib_ILuLighthead_GetSerialNumber(ILuLighthead* lighthead);
-/** @return the index of the controller's EEPROM image (lulib_ILuController_GetSignature()) the
- * lighthead was built from
+/** Returns the index of the controller's EEPROM image (lulib_ILuController_GetSignature()) the
+ * lighthead was built from.
  */
 LULIB_API unsigned int lulib_ILuLighthead_GetSignatureIndex(ILuLighthead* lighthead);
-/** @return the EEPROM identifier as text */
+/** Returns the EEPROM identifier as text. */
 LULIB_API const char* lulib_ILuLighthead_GetSignatureIdString(ILuLighthead* lighthead);
-/** @return whether the lighthead reports a temperature (none does today) */
+/** Returns whether the lighthead reports a temperature (none does today). */
 LULIB_API bool lulib_ILuLighthead_IsTemperatureSupported(ILuLighthead* lighthead);
-/** @return the lighthead's temperature, 0 when not supported */
+/** Returns the lighthead's temperature, 0 when not supported. */
 LULIB_API double lulib_ILuLighthead_GetTemperature(ILuLighthead* lighthead);
-/** @return the number of LED circuits */
+/** Returns the number of LED circuits. */
 LULIB_API int lulib_ILuLighthead_GetCircuitCount(ILuLighthead* lighthead);
-/** @return LED circuit index, null for an invalid index */
+/** Returns LED circuit index, null for an invalid index. */
 LULIB_API ILuLightheadCircuit* lulib_ILuLighthead_GetCircuit(ILuLighthead* lighthead, int index);
 
 /* ---- ILuLightheadCircuit ------------------------------------------------ */
 
-/** @return the circuit's description */
+/** Returns the circuit's description. */
 LULIB_API const char* lulib_ILuLightheadCircuit_GetDescription(ILuLightheadCircuit* circuit);
-/** @return the range of the circuit's pulse current, in amperes */
+/** Returns the range of the circuit's pulse current, in amperes. */
 LULIB_API IRangeValue* lulib_ILuLightheadCircuit_GetPulseCurrentRange(ILuLightheadCircuit* circuit);
-/** @return the range of the circuit's continuous current, in amperes */
+/** Returns the range of the circuit's continuous current, in amperes. */
 LULIB_API IRangeValue* lulib_ILuLightheadCircuit_GetDCCurrentRange(ILuLightheadCircuit* circuit);
-/** @return the range of the circuit's supply voltage, in volts */
+/** Returns the range of the circuit's supply voltage, in volts. */
 LULIB_API IRangeValue* lulib_ILuLightheadCircuit_GetVoltageRange(ILuLightheadCircuit* circuit);
-/** @return the range of a pulse's length, in seconds */
+/** Returns the range of a pulse's length, in seconds. */
 LULIB_API IRangeValue* lulib_ILuLightheadCircuit_GetOnTimeRange(ILuLightheadCircuit* circuit);
-/** @return the range of the pause after a pulse, in seconds */
+/** Returns the range of the pause after a pulse, in seconds. */
 LULIB_API IRangeValue* lulib_ILuLightheadCircuit_GetOffTimeRange(ILuLightheadCircuit* circuit);
-/** @return the largest circuit current for pulses of onTime seconds with pauses of offTime seconds, in
- * amperes
+/** Returns the largest circuit current for pulses of onTime seconds with pauses of offTime seconds, in
+ * amperes.
  */
 LULIB_API double lulib_ILuLightheadCircuit_CalcMaxPulseCurrent(ILuLightheadCircuit* circuit, double onTime,
                                                                double offTime);
-/** @return the longest pulse at the circuit current with pauses of offTime seconds, in seconds */
+/** Returns the longest pulse at the circuit current with pauses of offTime seconds, in seconds. */
 LULIB_API double lulib_ILuLightheadCircuit_CalcMaxOnTime(ILuLightheadCircuit* circuit, double current,
                                                          double offTime);
-/** @return the shortest pause after pulses of onTime seconds at the circuit current, in seconds */
+/** Returns the shortest pause after pulses of onTime seconds at the circuit current, in seconds. */
 LULIB_API double lulib_ILuLightheadCircuit_CalcMinOffTime(ILuLightheadCircuit* circuit, double current,
                                                           double onTime);
-/** @return the voltage the circuit needs at the current, in volts */
+/** Returns the voltage the circuit needs at the current, in volts. */
 LULIB_API double lulib_ILuLightheadCircuit_CalcVoltage(ILuLightheadCircuit* circuit, double current);
-/** @return the circuit current at the voltage, in amperes (0 for a circuit without resistance) */
+/** Returns the circuit current at the voltage, in amperes (0 for a circuit without resistance). */
 LULIB_API double lulib_ILuLightheadCircuit_CalcCurrent(ILuLightheadCircuit* circuit, double voltage);
 /** The controller's current-output channels that feed this circuit together.
  * @param channels receives the array of channel indices
@@ -538,27 +541,27 @@ LULIB_API void lulib_ILuLightheadCircuit_GetJoinedChannels(ILuLightheadCircuit* 
 
 /* ---- ILuPhysOutput ------------------------------------------------------ */
 
-/** @return the number of voltage outputs (supplies) */
+/** Returns the number of voltage outputs (supplies). */
 LULIB_API int lulib_ILuPhysOutput_GetVoltageOutputsCount(ILuPhysOutput* outputs);
-/** @return the voltage of output index with its range, in volts; null for an invalid index */
+/** Returns the voltage of output index with its range, in volts; null for an invalid index. */
 LULIB_API IRangeValue* lulib_ILuPhysOutput_GetVoltageOutputParams(ILuPhysOutput* outputs, int index);
 /** Sets whether voltage output index chooses its voltage by itself. */
 LULIB_API void lulib_ILuPhysOutput_SetVoltageOutputAutosense(ILuPhysOutput* outputs, int index, bool autosense);
-/** @return whether voltage output index chooses its voltage by itself */
+/** Returns whether voltage output index chooses its voltage by itself. */
 LULIB_API bool lulib_ILuPhysOutput_GetVoltageOutputAutosense(ILuPhysOutput* outputs, int index);
-/** @return the optimal voltage of output index as last read, in volts */
+/** Returns the optimal voltage of output index as last read, in volts. */
 LULIB_API double lulib_ILuPhysOutput_GetVoltageOutputOptimal(ILuPhysOutput* outputs, int index);
-/** @return the measured voltage of output index as last read, in volts */
+/** Returns the measured voltage of output index as last read, in volts. */
 LULIB_API double lulib_ILuPhysOutput_GetVoltageOutputMeasure(ILuPhysOutput* outputs, int index);
-/** @return the number of current outputs (channels) */
+/** Returns the number of current outputs (channels). */
 LULIB_API int lulib_ILuPhysOutput_GetCurrentOutputsCount(ILuPhysOutput* outputs);
-/** @return the current of channel index with its range, in amperes; null for an invalid index */
+/** Returns the current of channel index with its range, in amperes; null for an invalid index. */
 LULIB_API IRangeValue* lulib_ILuPhysOutput_GetCurrentOutputParams(ILuPhysOutput* outputs, int index);
-/** @return the measured load current of channel index as last read, in amperes */
+/** Returns the measured load current of channel index as last read, in amperes. */
 LULIB_API double lulib_ILuPhysOutput_GetLoadCurrentMeasure(ILuPhysOutput* outputs, int index);
-/** @return the measured load voltage of channel index as last read, in volts */
+/** Returns the measured load voltage of channel index as last read, in volts. */
 LULIB_API double lulib_ILuPhysOutput_GetLoadVoltageMeasure(ILuPhysOutput* outputs, int index);
-/** @return the trigger input that drives the channel, -1 for an invalid channel */
+/** Returns the trigger input that drives the channel, -1 for an invalid channel. */
 LULIB_API int lulib_ILuPhysOutput_GetTriggerIndex(ILuPhysOutput* outputs, int channel);
 /** Sets the trigger input that drives the channel (checked against the inputs by
  * lulib_ILuController_CheckParams()).
@@ -575,11 +578,11 @@ LULIB_API bool lulib_ILuPhysOutput_GetCircuitIndex(ILuPhysOutput* outputs, int c
 
 /* ---- ILuSignature ------------------------------------------------------- */
 
-/** @return the EEPROM's 1-Wire family code (byte 0 of the identifier, as a signed 8-bit number) */
+/** Returns the EEPROM's 1-Wire family code (byte 0 of the identifier, as a signed 8-bit number). */
 LULIB_API int lulib_ILuSignature_GetFamily(ILuSignatureBase* signature);
-/** @return the number of pages the EEPROM family has, 0 for an unknown family */
+/** Returns the number of pages the EEPROM family has, 0 for an unknown family. */
 LULIB_API int lulib_ILuSignature_GetPagesCount(ILuSignatureBase* signature);
-/** @return true when every page has been read (32 bytes each) */
+/** Returns true when every page has been read (32 bytes each). */
 LULIB_API bool lulib_ILuSignature_ArePagesFull(ILuSignatureBase* signature);
 /** The EEPROM's 8-byte identifier.
  * @param id receives the bytes
@@ -596,37 +599,37 @@ LULIB_API void lulib_ILuSignature_GetPage(ILuSignatureBase* signature, int page,
 
 /* ---- ILuTiming ---------------------------------------------------------- */
 
-/** @return the active edge of the trigger inputs, LULIB_TRIGGER_EDGE_POSITIVE or LULIB_TRIGGER_EDGE_NEGATIVE
+/** Returns the active edge of the trigger inputs, LULIB_TRIGGER_EDGE_POSITIVE or LULIB_TRIGGER_EDGE_NEGATIVE.
  */
 LULIB_API unsigned int lulib_ILuTiming_GetTriggerEdge(ILuTiming* timing);
 /** Sets the active edge of the trigger inputs; 0 is ignored. */
 LULIB_API void lulib_ILuTiming_SetTriggerEdge(ILuTiming* timing, unsigned int edge);
-/** @return the number of trigger inputs */
+/** Returns the number of trigger inputs. */
 LULIB_API int lulib_ILuTiming_GetTriggerInputCount(ILuTiming* timing);
-/** @return LULIB_TRIGGER_MODE_ENABLED or LULIB_TRIGGER_MODE_DISABLED for trigger input index; 0 for an
- * invalid index
+/** Returns LULIB_TRIGGER_MODE_ENABLED or LULIB_TRIGGER_MODE_DISABLED for trigger input index; 0 for an
+ * invalid index.
  */
 LULIB_API unsigned int lulib_ILuTiming_GetTriggerMode(ILuTiming* timing, int index);
 /** Enables or disables trigger input index (LULIB_TRIGGER_MODE_...). */
 LULIB_API void lulib_ILuTiming_SetTriggerMode(ILuTiming* timing, int index, unsigned int mode);
-/** @return whether the controller supports trigger-active flags (LULIB_TRANSACTION_READ_TRIGGER_ACTIVE
- * and LULIB_TRANSACTION_WRITE_TRIGGER_ACTIVE)
+/** Returns whether the controller supports trigger-active flags (LULIB_TRANSACTION_READ_TRIGGER_ACTIVE
+ * and LULIB_TRANSACTION_WRITE_TRIGGER_ACTIVE).
  */
 LULIB_API bool lulib_ILuTiming_IsTriggerActiveAvailable(ILuTiming* timing);
-/** @return the trigger-active flag of input index, 0 for an invalid index */
+/** Returns the trigger-active flag of input index, 0 for an invalid index. */
 LULIB_API unsigned int lulib_ILuTiming_GetTriggerActive(ILuTiming* timing, int index);
 /** Sets the trigger-active flag of input index. */
 LULIB_API void lulib_ILuTiming_SetTriggerActive(ILuTiming* timing, int index, unsigned int active);
-/** @return the delay from trigger to pulse of input index with its range, in seconds; null for an
- * invalid index
+/** Returns the delay from trigger to pulse of input index with its range, in seconds; null for an
+ * invalid index.
  */
 LULIB_API IRangeValue* lulib_ILuTiming_GetTriggerDelayTime(ILuTiming* timing, int index);
-/** @return the pulse length of input index with its range, in seconds; null for an invalid index */
+/** Returns the pulse length of input index with its range, in seconds; null for an invalid index. */
 LULIB_API IRangeValue* lulib_ILuTiming_GetTriggerOnTime(ILuTiming* timing, int index);
-/** @return the pause after a pulse of input index with its range, in seconds; null for an invalid index
+/** Returns the pause after a pulse of input index with its range, in seconds; null for an invalid index.
  */
 LULIB_API IRangeValue* lulib_ILuTiming_GetTriggerOffTime(ILuTiming* timing, int index);
-/** @return the number of trigger events input index counted, as last read; 0 for an invalid index */
+/** Returns the number of trigger events input index counted, as last read; 0 for an invalid index. */
 LULIB_API unsigned int lulib_ILuTiming_GetTriggerEventCount(ILuTiming* timing, int index);
 
 #ifdef __cplusplus
