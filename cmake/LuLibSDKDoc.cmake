@@ -1,6 +1,8 @@
 # The HTML API reference, generated with Doxygen from include/LuLibSDK.h into
-# <build>/doc. Its entry page doc/LuLibSDK_API.html is the one the desktop
-# program's help opens; it leads to Doxygen's own index.html.
+# <build>/doc. Its entry page doc/LuLibSDK_API.html, the one the desktop
+# program's help opens, is Doxygen's main page under that name: a page that
+# only redirects would show as a bare link in the program's own help window,
+# which follows no redirects.
 find_package(Doxygen)
 if(NOT DOXYGEN_FOUND)
     message(STATUS "doxygen not found: the API reference (lulib-doc) is not built")
@@ -11,14 +13,13 @@ set(LULIB_DOC_DIR ${PROJECT_BINARY_DIR}/doc)
 set(LULIB_DOC_WARNINGS ${PROJECT_BINARY_DIR}/doxygen-warnings.txt)
 set(LULIB_DOXYFILE ${PROJECT_BINARY_DIR}/Doxyfile)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${LULIB_DOXYFILE} @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/LuLibSDK_API.html.in ${PROJECT_BINARY_DIR}/LuLibSDK_API.html @ONLY)
 
 add_custom_command(
     OUTPUT ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LULIB_DOC_DIR}
     COMMAND Doxygen::doxygen ${LULIB_DOXYFILE}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/LuLibSDK_API.html ${LULIB_DOC_DIR}/LuLibSDK_API.html
-    DEPENDS ${PROJECT_SOURCE_DIR}/include/LuLibSDK.h ${LULIB_DOXYFILE} ${PROJECT_BINARY_DIR}/LuLibSDK_API.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html
+    DEPENDS ${PROJECT_SOURCE_DIR}/include/LuLibSDK.h ${LULIB_DOXYFILE}
     COMMENT "Generating the API reference in ${LULIB_DOC_DIR}"
     VERBATIM)
 add_custom_target(lulib-doc ALL DEPENDS ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html)

@@ -45,6 +45,7 @@ private slots:
     void helpShownInTheProgramsOwnWindow_data();
     void helpShownInTheProgramsOwnWindow();
     void helpWithoutReferenceStartsNothing();
+    void builtReferenceOpensOnItsMainPage();
 
 private:
     // A program directory "inst/a/b/c/bin" inside the temporary directory.
@@ -366,6 +367,23 @@ void ClientPagesTest::helpWithoutReferenceStartsNothing()
     QTest::qWait(500);
     QVERIFY(!QFileInfo::exists(record));
     QVERIFY(!m_window->findChild<CHelpWindow*>());
+}
+
+void ClientPagesTest::builtReferenceOpensOnItsMainPage()
+{
+    // The reference this build made: its entry page must read as the
+    // reference itself in the help window, which follows no redirects, and
+    // lead on to the header's page with every function.
+    const QString entry = QDir(QStringLiteral(LULIB_BUILT_DOC_DIR)).filePath(QStringLiteral("LuLibSDK_API.html"));
+    if (!QFileInfo::exists(entry))
+        QSKIP("the build made no API reference (no doxygen)");
+    CHelpWindow help(nullptr);
+    help.ShowPage(entry);
+    const QString text = help.m_browser->toPlainText();
+    QVERIFY2(text.contains(QLatin1String("LuLibSDK API reference")), qPrintable(text.left(500)));
+    QVERIFY2(text.contains(QLatin1String("LuLibSDK.h")), qPrintable(text.left(500)));
+    help.m_browser->setSource(QUrl(QStringLiteral("LuLibSDK_8h.html")));
+    QVERIFY(help.m_browser->toPlainText().contains(QLatin1String("lulib_InitLuLibAPI")));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientPagesTest)
