@@ -1,5 +1,7 @@
 #include "CLuLibClient.h"
 
+#include "tools/CFirmwareUpdateDlg.h"
+
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "tools/CFindDlg.h"
@@ -140,6 +142,13 @@ CLuLibClient::~CLuLibClient()
 
 void CLuLibClient::closeEvent(QCloseEvent* event)
 {
+    // A half-programmed device must not be left: the close waits for the
+    // firmware run to end (OnFirmwareRunEnded), then it is carried out.
+    if (m_firmwareUpdater && m_firmwareUpdater->IsBusy()) {
+        m_closeAfterFirmwareRun = true;
+        event->ignore();
+        return;
+    }
     m_closing = true;
     QDialog::closeEvent(event);
 }

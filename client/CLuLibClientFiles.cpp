@@ -18,15 +18,19 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A refresh follows every transaction and every selection: an unchanged
+// page is neither loaded nor laid out again.
 void ShowPage(QLabel* link, QTextBrowser* browser, const PageView& view)
 {
-    link->setText(view.link);
+    if (link->text() != view.link)
+        link->setText(view.link);
     if (view.source.isEmpty()) {
-        browser->setSource(QUrl());
-        browser->setPlainText(view.notFoundText);
-    } else {
+        if (!browser->source().isEmpty())
+            browser->setSource(QUrl());
+        if (browser->toPlainText() != view.notFoundText)
+            browser->setPlainText(view.notFoundText);
+    } else if (browser->source() != view.source) {
         browser->setSource(view.source);
-        browser->reload();
     }
 }
 
@@ -115,8 +119,7 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
         m_detectDidButton->setEnabled(autoDetectable);
         m_loadDidButton->setEnabled(!autoDetectable);
     }
-    m_lightDescLink->clear();
-    m_lightDescBrowser->clear();
+    PageView page;
     if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
         m_checkParamsButton->setEnabled(true);
         const ILuLightheadValue lighthead = controller.GetLighthead(0);
@@ -127,12 +130,13 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
         m_lightSerialLabel->setText(Text(lighthead.GetSerialNumber()));
         m_lightUniqueId->setText(Text(lighthead.GetSignatureIdString()));
         if (!vendor.isEmpty() && !model.isEmpty())
-            ShowPage(m_lightDescLink, m_lightDescBrowser, LightheadPageView(vendor, model));
+            page = LightheadPageView(vendor, model);
     } else {
         m_checkParamsButton->setEnabled(false);
         for (QLabel* label : {m_lightVendorLabel, m_lightModelLabel, m_lightSerialLabel, m_lightUniqueId})
             label->clear();
     }
+    ShowPage(m_lightDescLink, m_lightDescBrowser, page);
 }
 
 } // namespace lulib

@@ -89,8 +89,13 @@ private slots:
 
     void garbageFromTheBootloaderEndsInFailed_data();
     void garbageFromTheBootloaderEndsInFailed();
+    void windowCloseDuringARunFollowsItsEnd();
 
 private:
+    // The controller's simulator, the hostile application and bootloader,
+    // and the window with the controller connected.
+    void StartHostileDevice(const Garbage& garbage);
+
     QTemporaryDir m_dir;
     std::unique_ptr<sim::CNetworkProtocolSim> m_controllerSim;
     std::unique_ptr<CHostileUdpResponder> m_application;
@@ -141,9 +146,8 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed_data()
     });
 }
 
-void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
+void ClientFirmwareUpdaterFaultTest::StartHostileDevice(const Garbage& garbage)
 {
-    QFETCH(Garbage, garbage);
     m_seam = std::make_unique<CUpdaterSeam>();
     sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
     identity.serialNumber = kSerialNumber;
@@ -168,6 +172,14 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
         m_window->m_controllersTree->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
     QCOMPARE(rows.size(), 1);
     QVERIFY(SelectAndConnect(*m_window, rows.front()));
+}
+
+void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
+{
+    QFETCH(Garbage, garbage);
+    StartHostileDevice(garbage);
+    if (QTest::currentTestFailed())
+        return;
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
 
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
@@ -209,6 +221,41 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
     QCOMPARE(m_seam->boxes.size(), 0);
     QVERIFY(WaitForIdle(*m_window, 8000));
     QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
+}
+
+void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
+{
+    StartHostileDevice([](const QByteArray& frame) { return QList<QByteArray> {Noise(20, frame.size())}; });
+    if (QTest::currentTestFailed())
+        return;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
+    bool asked = false;
+    bool openAfterAsking = false;
+    bool updaterClosed = false;
+    m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
+        dialog.SetTimeScale(kShortTimes);
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        // The user closes the main window in the middle of the run.
+        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
+            if (!asked && dialog.m_statusBox->toPlainText().endsWith(QLatin1String("Connecting to bootloader..."))) {
+                asked = true;
+                m_window->close();
+                openAfterAsking = m_window->isVisible() && dialog.isVisible();
+            }
+        });
+        dialog.m_updateFirmwareButton->click();
+        QVERIFY(asked);
+        QCOMPARE(StatusLines(dialog).last(), kFailed);
+        // Once the run has ended the updater closes, then the window.
+        updaterClosed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000);
+    };
+    m_window->m_firmwareUpdateButton->click();
+    QCOMPARE(m_seam->updaterRuns, 1);
+    QVERIFY2(openAfterAsking, "the close was carried out during the run");
+    QVERIFY(updaterClosed);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientFirmwareUpdaterFaultTest)
