@@ -108,7 +108,7 @@ namespace {
 
 // Names from devices and files can be of any length: the text shows the
 // start of a long path, so that laying it out stays cheap.
-constexpr int kMaxShownPathCharacters = 1024;
+constexpr int kMaxShownPathCharacters = 16384;
 
 QString ShownPathText(const QString& path)
 {

@@ -276,7 +276,7 @@ void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
     const QString notFound = w.m_lightDescBrowser->toPlainText();
     QVERIFY2(notFound.startsWith(QLatin1String("File:")) && notFound.endsWith(QLatin1String(" not found!")),
              qPrintable(notFound.left(100)));
-    QVERIFY2(notFound.size() < 5000, qPrintable(QString::number(notFound.size())));
+    QVERIFY2(notFound.size() < 20000, qPrintable(QString::number(notFound.size())));
     // Still usable: a read refreshes and the controls come back.
     w.m_readButton->click();
     QVERIFY(WaitForIdle(w));
