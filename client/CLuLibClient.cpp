@@ -4,6 +4,7 @@
 
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
+#include "WindowCloseRequest.h"
 #include "tools/CFindDlg.h"
 
 #include <QAction>
@@ -151,6 +152,19 @@ void CLuLibClient::closeEvent(QCloseEvent* event)
     }
     m_closing = true;
     QDialog::closeEvent(event);
+}
+
+bool CLuLibClient::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // The updater is modal, and Qt drops the window system's close of a
+    // window that a modal dialog blocks: it is kept here and carried out
+    // once no firmware run is in progress.
+    if (m_firmwareUpdater && IsWindowCloseRequest(eventType, message)) {
+        m_closeAfterFirmwareRun = true;
+        if (!m_firmwareUpdater->IsBusy())
+            OnFirmwareRunEnded();
+    }
+    return QDialog::nativeEvent(eventType, message, result);
 }
 
 // Esc and Enter never close the window; only its close button does.
