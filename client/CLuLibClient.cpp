@@ -1,11 +1,14 @@
 #include "CLuLibClient.h"
 
+#include "tools/CFirmwareUpdateDlg.h"
+
 #include "Accessibility.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
 #include "FocusChain.h"
 #include "PopupKeyGuard.h"
+#include "WindowCloseRequest.h"
 #include "tools/CFindDlg.h"
 
 #include <QAction>
@@ -198,8 +201,28 @@ CLuLibClient::~CLuLibClient()
 
 void CLuLibClient::closeEvent(QCloseEvent* event)
 {
+    // A half-programmed device must not be left: the close waits for the
+    // firmware run to end (OnFirmwareRunEnded), then it is carried out.
+    if (m_firmwareUpdater && m_firmwareUpdater->IsBusy()) {
+        m_closeAfterFirmwareRun = true;
+        event->ignore();
+        return;
+    }
     m_closing = true;
     QDialog::closeEvent(event);
+}
+
+bool CLuLibClient::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // The updater is modal, and Qt drops the window system's close of a
+    // window that a modal dialog blocks: it is kept here and carried out
+    // once no firmware run is in progress.
+    if (m_firmwareUpdater && IsWindowCloseRequest(eventType, message)) {
+        m_closeAfterFirmwareRun = true;
+        if (!m_firmwareUpdater->IsBusy())
+            OnFirmwareRunEnded();
+    }
+    return QDialog::nativeEvent(eventType, message, result);
 }
 
 // Esc and Enter never close the window; only its close button does.

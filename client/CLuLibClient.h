@@ -4,6 +4,7 @@
 #include "EventMessage.h"
 #include "ILuLibAPIInterface.h"
 #include "ILuObserver.h"
+#include "ReadSnapshots.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>
@@ -19,6 +20,7 @@ class QTimer;
 namespace lulib {
 
 class CFindDlg;
+class CFirmwareUpdateDlg;
 class CPhysOutputWidget;
 class CTriggerWidget;
 
@@ -80,6 +82,8 @@ public slots:
     void OnCheckParams();
     void OnUdpDlg();
     void OnFirmwareUpdate();
+    // Called by the updater when its run has ended, failed or not.
+    void OnFirmwareRunEnded();
     void OnLogSaveButton();
     void OnLogResetButton();
     void OnLogPriorityChanged(int priority);
@@ -95,6 +99,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void OrderFocusChain();
@@ -117,7 +122,11 @@ private:
     void WatchTransaction(ILuController controller);
     void EndWatching();
     // Waits for the done transaction; one the library left open is ended.
-    void FinishTransaction(ILuController controller);
+    // True when it completed.
+    bool FinishTransaction(ILuController controller);
+    // A watched send whose write or read-back did not complete: the log and
+    // a message say so, and the panels go back to the last completed read.
+    void ReportFailedSend(ILuController controller);
     // Ends a transaction the library still holds for the controller, watched or not.
     void EndOpenTransaction(ILuController controller);
     // Every disconnect of a controller, by the user, a dropped link or a
@@ -139,6 +148,9 @@ private:
     QElapsedTimer m_operationTime;
     QTimer* m_processTimer = nullptr;
     ILuController m_transactionController;
+    // The watched transaction is a send or its read-back.
+    bool m_watchingSend = false;
+    CReadSnapshots m_readSnapshots;
     std::vector<ControllerLog> m_controllerLogs;
     int m_logLimit = 500;
     // What the log view was last built for, and its row count then.
@@ -148,6 +160,9 @@ private:
     QElapsedTimer m_logRepaintClock;
     QTimer* m_logRepaintTimer = nullptr;
     bool m_closing = false;
+    // The updater while it is open, and a close of the window asked for during its run.
+    CFirmwareUpdateDlg* m_firmwareUpdater = nullptr;
+    bool m_closeAfterFirmwareRun = false;
 };
 
 } // namespace lulib

@@ -97,6 +97,7 @@ void CLuLibClient::FillControllerTree()
     m_controllersTree->insertTopLevelItems(0, rows);
 
     m_controllerLogs.clear();
+    m_readSnapshots.Clear();
     m_logViewPriority = -1;   // every log is new: the view is drawn again
     for (const ILuController& controller : controllers)
         m_controllerLogs.push_back(ControllerLog{controller, {}});
@@ -140,11 +141,14 @@ void CLuLibClient::OnDisconnectController()
 
 void CLuLibClient::DisconnectController(ILuController controller)
 {
+    const bool sendCut = controller == m_transactionController && m_watchingSend;
     if (controller == m_transactionController)
         EndWatching();
     // Also one no longer watched: a transaction left open would refuse every later one.
     EndOpenTransaction(controller);
     controller.Disconnect();
+    if (sendCut)
+        ReportFailedSend(controller);
 }
 
 void CLuLibClient::OnReadController()
@@ -176,6 +180,9 @@ void CLuLibClient::OnSendController()
         return;
     Apply(controller);
     StartTransaction(controller, LULIB_TRANSACTION_WRITE_PARAMS);
+    // Refused at its start: nothing was sent, and the panels must not say otherwise.
+    if (m_transactionController != controller)
+        ReportFailedSend(controller);
 }
 
 void CLuLibClient::OnCheckParams()
@@ -241,7 +248,23 @@ void CLuLibClient::OnFirmwareUpdate()
         return;
     CFirmwareUpdateDlg dialog(this);
     dialog.SetController(GetSelectedController());
+    m_firmwareUpdater = &dialog;
     Modal().exec(&dialog);
+    m_firmwareUpdater = nullptr;
+    // A close asked for during the run, carried out now that it has ended.
+    if (m_closeAfterFirmwareRun) {
+        m_closeAfterFirmwareRun = false;
+        close();
+    }
+}
+
+void CLuLibClient::OnFirmwareRunEnded()
+{
+    // The updater closes first; its end lets OnFirmwareUpdate close the window.
+    if (m_closeAfterFirmwareRun && m_firmwareUpdater) {
+        CFirmwareUpdateDlg* updater = m_firmwareUpdater;
+        QMetaObject::invokeMethod(updater, [updater] { updater->reject(); }, Qt::QueuedConnection);
+    }
 }
 
 void CLuLibClient::UpdateControllerActions()

@@ -19,15 +19,18 @@ QString Text(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A refresh follows every transaction and every selection: an unchanged
+// page is neither loaded nor laid out again.
 void ShowPage(QLabel* link, QTextBrowser* browser, const PageView& view)
 {
     SetClippedText(link, view.link);
     if (view.source.isEmpty()) {
-        browser->setSource(QUrl());
-        browser->setPlainText(view.notFoundText);
-    } else {
+        if (!browser->source().isEmpty())
+            browser->setSource(QUrl());
+        if (browser->toPlainText() != view.notFoundText)
+            browser->setPlainText(view.notFoundText);
+    } else if (browser->source() != view.source) {
         browser->setSource(view.source);
-        browser->reload();
     }
 }
 
@@ -116,8 +119,7 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
         m_detectDidButton->setEnabled(autoDetectable);
         m_loadDidButton->setEnabled(!autoDetectable);
     }
-    SetClippedText(m_lightDescLink, QString());
-    m_lightDescBrowser->clear();
+    PageView page;
     if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
         m_checkParamsButton->setEnabled(true);
         const ILuLightheadValue lighthead = controller.GetLighthead(0);
@@ -128,12 +130,13 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
         SetClippedText(m_lightSerialLabel, Text(lighthead.GetSerialNumber()));
         SetClippedText(m_lightUniqueId, Text(lighthead.GetSignatureIdString()));
         if (!vendor.isEmpty() && !model.isEmpty())
-            ShowPage(m_lightDescLink, m_lightDescBrowser, LightheadPageView(vendor, model));
+            page = LightheadPageView(vendor, model);
     } else {
         m_checkParamsButton->setEnabled(false);
         for (QLabel* label : {m_lightVendorLabel, m_lightModelLabel, m_lightSerialLabel, m_lightUniqueId})
             SetClippedText(label, QString());
     }
+    ShowPage(m_lightDescLink, m_lightDescBrowser, page);
 }
 
 } // namespace lulib

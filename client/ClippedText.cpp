@@ -20,8 +20,12 @@ void AllowClipping(QLabel* label)
 
 void SetClippedText(QLabel* label, const QString& text)
 {
-    label->setText(text);
-    label->setToolTip(text);
+    // Refreshes follow every transaction: an unchanged text, which may be
+    // a device's very long one, is not laid out again.
+    if (label->text() != text)
+        label->setText(text);
+    if (label->toolTip() != text)
+        label->setToolTip(text);
 }
 
 } // namespace lulib

@@ -10,6 +10,8 @@
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CDIDLightheadXMLWriter.h"
+#include "lighthead/XmlDocumentLimits.h"
+#include "platform/RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -280,8 +282,8 @@ void CDidDlg::OnOpenFile()
     if (fileName.isEmpty())
         return;
     RememberDirectory(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
         return;
     CDIDLightheadFormat format;
     CDIDLightheadXMLReader reader(&format);

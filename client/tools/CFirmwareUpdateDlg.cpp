@@ -202,6 +202,8 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
         m_serialLink = nullptr;
         m_link.reset();
         SetBusy(false);
+        if (m_mainWindow)
+            m_mainWindow->OnFirmwareRunEnded();
     }
     m_updateFirmwareButton->setEnabled(false);
     m_checkFirmwareButton->setEnabled(false);

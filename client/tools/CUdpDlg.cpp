@@ -25,6 +25,9 @@ constexpr qint64 kQuietMs = 100;
 constexpr qint64 kAnswerTimeMs = 1000;
 constexpr qint64 kAnswerBytes = 256;
 constexpr qint64 kMaxDatagram = 65536;
+// Under a flood the console still returns to the event loop after this
+// many datagrams, so it paints, clears and closes; the rest wait their turn.
+constexpr int kDatagramsPerPass = 50;
 
 } // namespace
 
@@ -63,6 +66,7 @@ CUdpDlg::CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags)
     m_address->setText(address);
     m_port->setText(QStringLiteral("30311"));
     m_udpSocket.bind(QHostAddress::AnyIPv4, 0);
+    KeepNewestText(m_received);
     PopulateSerialPorts();
 }
 
@@ -96,7 +100,13 @@ void CUdpDlg::OnSend()
 
 void CUdpDlg::OnReceived()
 {
-    while (m_udpSocket.hasPendingDatagrams()) {
+    m_receivePassQueued = false;
+    QStringList paragraphs;
+    for (int taken = 0; m_udpSocket.hasPendingDatagrams(); ++taken) {
+        if (taken == kDatagramsPerPass) {
+            QueueReceivePass();
+            break;
+        }
         const qint64 size = m_udpSocket.pendingDatagramSize();
         QByteArray datagram(qBound<qint64>(0, size, kMaxDatagram), '\0');
         QHostAddress sender;
@@ -105,9 +115,17 @@ void CUdpDlg::OnReceived()
         if (read < 0)
             break;
         datagram.truncate(read);
-        AppendPlainParagraph(m_received, DatagramSenderText(sender, senderPort));
-        AppendPlainParagraph(m_received, DeviceText(datagram));
+        paragraphs << DatagramSenderText(sender, senderPort) << DeviceText(datagram);
     }
+    AppendNewestParagraphs(m_received, paragraphs);
+}
+
+void CUdpDlg::QueueReceivePass()
+{
+    if (m_receivePassQueued)
+        return;
+    m_receivePassQueued = true;
+    QMetaObject::invokeMethod(this, &CUdpDlg::OnReceived, Qt::QueuedConnection);
 }
 
 void CUdpDlg::OnSendToSerial()
@@ -138,13 +156,13 @@ void CUdpDlg::OnSendToSerial()
             answer = ReadAnswer(*port);
     }
     if (!answer.isEmpty()) {
-        AppendPlainParagraph(m_received, SerialAnswerText(portName, answer));
+        AppendNewestParagraphs(m_received, {SerialAnswerText(portName, answer)});
         m_received->verticalScrollBar()->setValue(m_received->verticalScrollBar()->maximum());
         port->Write(QByteArray("-\r"));
         Pause(kWritePauseMs);
         port->ReadAll();
     } else {
-        AppendPlainParagraph(m_received, QStringLiteral("Send failed."));
+        AppendNewestParagraphs(m_received, {QStringLiteral("Send failed.")});
     }
     port->Close(kPortTimeout);
 }

@@ -50,6 +50,8 @@ private:
     };
 
     void PopulateSerialPorts();
+    // Another pass over the datagrams left waiting, after the events queued now.
+    void QueueReceivePass();
     // Bytes that arrive until the line has been quiet for a while, bounded
     // in time and count: a late or slow answer is still read whole.
     static QByteArray ReadAnswer(CSerialPort& port);
@@ -57,6 +59,7 @@ private:
     static void Pause(unsigned int milliseconds);
 
     CUdpSocket m_udpSocket;
+    bool m_receivePassQueued = false;
     std::vector<std::pair<std::unique_ptr<CSerialPort>, QString>> m_serialPorts;
 };
 

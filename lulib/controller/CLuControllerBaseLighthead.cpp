@@ -5,6 +5,8 @@
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CEepromSignature.h"
+#include "lighthead/XmlDocumentLimits.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 
@@ -60,8 +62,8 @@ bool CLuControllerBase::LoadLightheadDefFromFile(const QString& fileName)
     if (IsLightheadAutoDetectable())
         return false;
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
         return false;
     CDIDLightheadFormat format;
     CDIDLightheadXMLReader reader(&format);

@@ -3,6 +3,8 @@
 #include "ParamsFileNames.h"
 #include "LuAssert.h"
 #include "interfaces/ILuController.h"
+#include "lighthead/XmlDocumentLimits.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QtNumeric>
@@ -19,7 +21,15 @@ bool CParamsXMLReader::Read(QIODevice* device)
 {
     if (!m_controller)
         return false;
-    setDevice(device);
+    QString refused;
+    if (!ReadBoundedXml(device, &m_content, &refused)) {
+        raiseError(refused);
+        return false;
+    }
+    m_buffer.close();
+    m_buffer.setBuffer(&m_content);
+    m_buffer.open(QIODevice::ReadOnly);
+    setDevice(&m_buffer);
     m_staged = StagedParams();
     bool accepted = false;
     while (!atEnd()) {
@@ -42,8 +52,8 @@ bool CParamsXMLReader::Read(QIODevice* device)
 
 bool CParamsXMLReader::LoadFromFile(ILuController* controller, const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
         return false;
     CParamsXMLReader reader(controller);
     return reader.Read(&file);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QList>
 #include <QXmlStreamReader>
 
@@ -18,10 +20,12 @@ class CParamsXMLReader : public QXmlStreamReader
 public:
     explicit CParamsXMLReader(ILuController* controller);
 
-    // True when the document had no error and its root was accepted.
+    // True when the document had no error and its root was accepted. A
+    // document beyond the bounds of XmlDocumentLimits.h is refused.
     bool Read(QIODevice* device);
 
-    // Opens the file and reads it; false when it cannot be opened or read.
+    // Opens the file and reads it; false when it cannot be opened or read,
+    // and for anything but a regular file of at most kMaxXmlFileBytes.
     static bool LoadFromFile(ILuController* controller, const QString& fileName);
 
 private:
@@ -69,6 +73,9 @@ private:
 
     ILuController* m_controller;
     StagedParams m_staged;
+    // The document as read and bounded; the parser reads it from here.
+    QByteArray m_content;
+    QBuffer m_buffer;
 };
 
 } // namespace lulib

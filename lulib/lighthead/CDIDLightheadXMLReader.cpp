@@ -3,6 +3,7 @@
 #include "CDIDLightheadFormat.h"
 #include "LuAssert.h"
 #include "SafeNumberConversion.h"
+#include "XmlDocumentLimits.h"
 
 #include <QIODevice>
 #include <QStringView>
@@ -62,7 +63,15 @@ bool CDIDLightheadXMLReader::Read(QIODevice* device)
     LU_ASSERT(m_format != nullptr);
     if (!m_format)
         return false;
-    setDevice(device);
+    QString refused;
+    if (!ReadBoundedXml(device, &m_content, &refused)) {
+        raiseError(refused);
+        return false;
+    }
+    m_buffer.close();
+    m_buffer.setBuffer(&m_content);
+    m_buffer.open(QIODevice::ReadOnly);
+    setDevice(&m_buffer);
 
     bool rootAccepted = false;
     while (!atEnd()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QXmlStreamReader>
 
 class QIODevice;
@@ -17,6 +19,7 @@ public:
 
     // Reads the whole document from an open, readable device. True when it
     // had no XML error and its root was accepted; errorString() tells why not.
+    // A document beyond the bounds of XmlDocumentLimits.h is refused.
     bool Read(QIODevice* device);
 
 private:
@@ -25,6 +28,9 @@ private:
     void ReadUnknownElement();
 
     CDIDLightheadFormat* m_format;
+    // The document as read and bounded; the parser reads it from here.
+    QByteArray m_content;
+    QBuffer m_buffer;
 };
 
 } // namespace lulib

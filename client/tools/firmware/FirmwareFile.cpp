@@ -1,5 +1,7 @@
 #include "FirmwareFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 namespace lulib::firmware {
@@ -97,8 +99,8 @@ int CompareVersions(const QString& a, const QString& b)
 
 FirmwareFileCheck CheckFirmwareFile(const QString& fileName, const FirmwareTarget& target)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFile(file, fileName)) {
         FirmwareFileCheck check;
         check.messages.append(kCouldNotOpen);
         return check;

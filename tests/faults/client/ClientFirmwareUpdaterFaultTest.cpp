@@ -16,6 +16,12 @@
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
 
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -75,6 +81,33 @@ QByteArray Noise(int size, int seed)
 
 using Garbage = std::function<QList<QByteArray>(const QByteArray& frame)>;
 
+// What a window manager sends when the user clicks a window's close button;
+// false when the platform is not X11.
+bool SendWindowManagerClose(QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Garbage)
@@ -89,8 +122,13 @@ private slots:
 
     void garbageFromTheBootloaderEndsInFailed_data();
     void garbageFromTheBootloaderEndsInFailed();
+    void windowCloseDuringARunFollowsItsEnd();
 
 private:
+    // The controller's simulator, the hostile application and bootloader,
+    // and the window with the controller connected.
+    void StartHostileDevice(const Garbage& garbage);
+
     QTemporaryDir m_dir;
     std::unique_ptr<sim::CNetworkProtocolSim> m_controllerSim;
     std::unique_ptr<CHostileUdpResponder> m_application;
@@ -141,9 +179,8 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed_data()
     });
 }
 
-void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
+void ClientFirmwareUpdaterFaultTest::StartHostileDevice(const Garbage& garbage)
 {
-    QFETCH(Garbage, garbage);
     m_seam = std::make_unique<CUpdaterSeam>();
     sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
     identity.serialNumber = kSerialNumber;
@@ -168,6 +205,14 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
         m_window->m_controllersTree->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
     QCOMPARE(rows.size(), 1);
     QVERIFY(SelectAndConnect(*m_window, rows.front()));
+}
+
+void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
+{
+    QFETCH(Garbage, garbage);
+    StartHostileDevice(garbage);
+    if (QTest::currentTestFailed())
+        return;
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
 
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
@@ -209,6 +254,50 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
     QCOMPARE(m_seam->boxes.size(), 0);
     QVERIFY(WaitForIdle(*m_window, 8000));
     QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
+}
+
+void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
+{
+    StartHostileDevice([](const QByteArray& frame) { return QList<QByteArray> {Noise(20, frame.size())}; });
+    if (QTest::currentTestFailed())
+        return;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
+    bool asked = false;
+    bool openAfterAsking = false;
+    bool updaterClosed = false;
+    const bool windowSystem = QGuiApplication::platformName() == QLatin1String("xcb");
+    m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
+        // Modal, as the program runs it: the window system's close of the
+        // main window meets a window that the updater blocks.
+        dialog.hide();
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.SetTimeScale(kShortTimes);
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        // The user closes the main window in the middle of the run: with
+        // its close button where there is a window system, else in code.
+        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
+            if (!asked && dialog.m_statusBox->toPlainText().endsWith(QLatin1String("Connecting to bootloader..."))) {
+                asked = true;
+                if (!windowSystem || !SendWindowManagerClose(*m_window))
+                    m_window->close();
+                openAfterAsking = m_window->isVisible() && dialog.isVisible();
+            }
+        });
+        dialog.m_updateFirmwareButton->click();
+        QVERIFY(asked);
+        QCOMPARE(StatusLines(dialog).last(), kFailed);
+        // Once the run has ended the updater closes, then the window.
+        updaterClosed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000);
+    };
+    m_window->m_firmwareUpdateButton->click();
+    QCOMPARE(m_seam->updaterRuns, 1);
+    QVERIFY2(openAfterAsking, "the close was carried out during the run");
+    QVERIFY(updaterClosed);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientFirmwareUpdaterFaultTest)

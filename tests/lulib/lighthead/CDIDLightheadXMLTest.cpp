@@ -1,6 +1,7 @@
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CDIDLightheadXMLWriter.h"
+#include "lighthead/XmlDocumentLimits.h"
 
 #include "LedDataExpectations.h"
 
@@ -218,6 +219,28 @@ TEST(CDIDLightheadXML, WrongRootOrVersionLeavesTheFormatUnchanged)
         EXPECT_EQ(f.m_vendor, QByteArray("Brivona"));
         EXPECT_EQ(f.m_circuits.size(), 3);
     }
+}
+
+TEST(CDIDLightheadXML, DocumentsBeyondTheBoundsFailUnread)
+{
+    // Well-formed, and far deeper or larger than any definition file: the
+    // bounds refuse them before the vendor is taken.
+    const QByteArray deepest = QByteArray("<x>").repeated(lulib::kMaxXmlNesting) + QByteArray("</x>").repeated(lulib::kMaxXmlNesting);
+    const QByteArray tooDeep = "<x>" + deepest + "</x>";
+    const QByteArray tooLarge = "<!--" + QByteArray(int(lulib::kMaxXmlFileBytes), ' ') + "-->";
+    for (const QByteArray& part : {tooDeep, tooLarge}) {
+        CDIDLightheadFormat f;
+        f.m_vendor = "Old";
+        const ReadResult r = ReadFromBytes(Document("<vendor>New</vendor>" + part), f);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(f.m_vendor, QByteArray("Old"));
+    }
+    // Just within the bounds the document reads (the root is one level).
+    CDIDLightheadFormat f;
+    EXPECT_TRUE(ReadFromBytes(Document("<vendor>New</vendor>" + QByteArray("<x>").repeated(lulib::kMaxXmlNesting - 1)
+                                       + QByteArray("</x>").repeated(lulib::kMaxXmlNesting - 1)), f).ok);
+    EXPECT_EQ(f.m_vendor, QByteArray("New"));
 }
 
 TEST(CDIDLightheadXML, MalformedDocumentsFail)

@@ -5,8 +5,11 @@
 #include "LightheadImage.h"
 #include "NetworkFamilyFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -190,6 +193,32 @@ TEST_F(NetworkLightheadHandleTest, LedCountsOfZeroOrLessInAFileCountAsOne)
             EXPECT_DOUBLE_EQ(ranges[i].max, single[i].max);
         }
     }
+}
+
+TEST_F(NetworkLightheadHandleTest, DeepLargeOrNonRegularDefinitionFilesChangeNothing)
+{
+    ILuController* c = FileController();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(Load(c, Write("good.did", DefinitionFile("RL-120", OneLedEach(3)))));
+    ILuLighthead* lighthead = lulib_ILuController_GetLighthead(c, 0);
+    const QByteArray good = DefinitionFile("RL-60", OneLedEach(1));
+    const QList<QPair<const char*, QByteArray>> hostileParts = {
+        {"nested 100000 levels", QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)},
+        {"17 MB", "<!--" + QByteArray(17 * 1024 * 1024, ' ') + "-->"},
+    };
+    for (const auto& [name, part] : hostileParts) {
+        QByteArray hostile = good;
+        hostile.insert(hostile.lastIndexOf("</lulib_did>"), part);
+        EXPECT_FALSE(Load(c, Write("hostile.did", hostile))) << name;
+        EXPECT_EQ(lulib_ILuLighthead_GetCircuitCount(lighthead), 3) << name;
+    }
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(Load(c, pipe));
+    EXPECT_LT(clock.elapsed(), 1000) << "loading a pipe took " << clock.elapsed() << " ms";
+    EXPECT_EQ(lulib_ILuLighthead_GetCircuitCount(lighthead), 3);
 }
 
 } // namespace lulib::test

@@ -1,8 +1,11 @@
 #include "LightheadImage.h"
 #include "NetworkFamilyFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace lulib::test {
 
@@ -118,6 +121,48 @@ TEST_F(NetworkParamsApiTest, ParameterFileRoundTripAndBadFiles)
     // A file that cannot be written leaves the saved one as it was.
     EXPECT_FALSE(lulib_ILuController_SaveParamsToFile(c, dir.path().toUtf8().constData()));
     EXPECT_TRUE(lulib_ILuController_LoadParamsFromFile(c, fileName.constData()));
+}
+
+TEST_F(NetworkParamsApiTest, DeepLargeOrNonRegularParameterFilesChangeNothing)
+{
+    sim::CNetworkProtocolSim& device = AddDevice(MakeNetworkDevice(0));
+    ILuController* c = FoundController(device);
+    ASSERT_NE(c, nullptr);
+    lulib_ILuController_SetRunningMode(c, LULIB_RUNNING_MODE_SOFTWARE_TRIGGER);
+    lulib_IRangeValue_SetValue(Current(c, 1), 0.75);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.lulib_par"));
+    ASSERT_TRUE(lulib_ILuController_SaveParamsToFile(c, good.toUtf8().constData()));
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // A file that would load: another running mode, and what makes it hostile inside the root.
+    const QByteArray document = file.readAll().replace("software_trigger", "continuous");
+    const QList<QPair<const char*, QByteArray>> hostileParts = {
+        {"nested 100000 levels", QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)},
+        {"17 MB", "<!--" + QByteArray(17 * 1024 * 1024, ' ') + "-->"},
+    };
+    for (const auto& [name, part] : hostileParts) {
+        QByteArray hostile = document;
+        hostile.insert(hostile.lastIndexOf("</lulib_params>"), part);
+        const QString path = dir.filePath(QStringLiteral("hostile.lulib_par"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(hostile), hostile.size());
+        out.close();
+        EXPECT_FALSE(lulib_ILuController_LoadParamsFromFile(c, path.toUtf8().constData())) << name;
+        EXPECT_EQ(lulib_ILuController_GetRunningMode(c), LULIB_RUNNING_MODE_SOFTWARE_TRIGGER) << name;
+    }
+    // A named pipe nobody writes to is refused at once, a directory too.
+    const QByteArray pipe = dir.filePath(QStringLiteral("pipe")).toUtf8();
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(lulib_ILuController_LoadParamsFromFile(c, pipe.constData()));
+    EXPECT_LT(clock.elapsed(), 1000) << "loading a pipe took " << clock.elapsed() << " ms";
+    EXPECT_FALSE(lulib_ILuController_LoadParamsFromFile(c, dir.path().toUtf8().constData()));
+    EXPECT_DOUBLE_EQ(Value(Current(c, 1)), 0.75);
+    // The good file still loads.
+    EXPECT_TRUE(lulib_ILuController_LoadParamsFromFile(c, good.toUtf8().constData()));
 }
 
 } // namespace lulib::test

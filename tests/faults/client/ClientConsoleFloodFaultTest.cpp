@@ -1,0 +1,169 @@
+// The raw console under a flood of datagrams inside a private network
+// namespace: it keeps returning to the event loop (a posted call runs, a
+// close request is carried out within a second), and its received view keeps a
+// bounded newest part, without an undo history, however long the flood.
+#include "ClientTestMain.h"
+#include "tools/CUdpDlg.h"
+
+#include "sim/NetworkDeviceIdentity.h"
+#include "sim/PrivateNetwork.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace lulib;
+
+namespace {
+
+constexpr quint16 kDevicePort = 40412;
+// The flood is bounded in time and count whatever the console does.
+constexpr int kFloodMs = 8000;
+constexpr int kFloodDatagrams = 3000000;
+// The console must answer within this much while the flood goes on.
+constexpr qint64 kResponseBoundMs = 1000;
+// What the received view may hold however long the flood: its newest part.
+constexpr int kViewParagraphs = 2000;
+constexpr int kViewCharacters = 1000000 + 65536;
+
+// Sends numbered datagrams from the device's address to the console as fast
+// as the socket takes them, until stopped or out of time or count.
+class CDatagramFlood
+{
+public:
+    CDatagramFlood(const QHostAddress& from, const QHostAddress& to, quint16 port)
+    {
+        m_thread = std::thread([this, from, to, port] { Run(from, to, port); });
+    }
+    ~CDatagramFlood() { Stop(); }
+
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int Sent() const { return m_sent; }
+    bool Running() const { return m_running; }
+
+private:
+    void Run(const QHostAddress& from, const QHostAddress& to, quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0)
+            return;
+        sockaddr_in source {};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(from.toIPv4Address());
+        sockaddr_in target {};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = htonl(to.toIPv4Address());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(fd);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray padding(120, 'f');
+        for (int i = 0; !m_stop && i < kFloodDatagrams && clock.elapsed() < kFloodMs; ++i) {
+            const QByteArray datagram = "Brivona#flood#" + QByteArray::number(i) + '#' + padding;
+            if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&target),
+                         sizeof target) > 0)
+                ++m_sent;
+        }
+        ::close(fd);
+        m_running = false;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{true};
+    std::atomic<int> m_sent{0};
+    std::thread m_thread;
+};
+
+// How long the event loop takes to run a call posted to the console now, as
+// the window system's input and close requests are.
+qint64 PostedCallLatencyMs(QObject* console, qint64 boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool fired = false;
+    QMetaObject::invokeMethod(console, [&] { fired = true; }, Qt::QueuedConnection);
+    QTest::qWaitFor([&] { return fired; }, int(boundMs * 10));
+    return clock.elapsed();
+}
+
+} // namespace
+
+class ClientConsoleFloodFaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void floodKeepsTheConsoleResponsiveAndBounded();
+};
+
+void ClientConsoleFloodFaultTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+}
+
+void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
+{
+    // The console's own port is learnt from its first datagram.
+    QUdpSocket device;
+    QVERIFY(device.bind(sim::SimAddress(0), kDevicePort));
+    CUdpDlg console(nullptr, sim::SimAddress(0).toString());
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    console.m_port->setText(QString::number(kDevicePort));
+    console.m_message->setPlainText(QStringLiteral("Brivona#D"));
+    console.m_sendButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), 3000);
+    const QNetworkDatagram request = device.receiveDatagram();
+
+    CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(console.m_received->document()->blockCount() > 100, 3000);
+    // While it floods, the console keeps running the event loop ...
+    for (int i = 0; i < 5; ++i) {
+        const qint64 latency = PostedCallLatencyMs(&console, kResponseBoundMs);
+        QVERIFY2(latency < kResponseBoundMs, qPrintable(QStringLiteral("a posted call waited %1 ms during the flood, bound %2 ms")
+                                                            .arg(latency).arg(kResponseBoundMs)));
+        QTest::qWait(200);
+        QVERIFY2(flood.Running(), "the flood ended before the console ran its event loop again");
+    }
+    // ... and its view keeps the newest part only, with no undo history.
+    QTextDocument* document = console.m_received->document();
+    QVERIFY2(document->blockCount() <= kViewParagraphs, qPrintable(QString::number(document->blockCount())));
+    QVERIFY2(document->characterCount() <= kViewCharacters,
+             qPrintable(QString::number(document->characterCount())));
+    QCOMPARE(document->availableUndoSteps(), 0);
+    QVERIFY(!document->firstBlock().text().contains(QLatin1String("Brivona#flood#0#")));
+    QVERIFY(document->lastBlock().text().startsWith(QLatin1String("Brivona#flood#")));
+
+    // A close request during the flood is carried out within a second.
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(&console, &QWidget::close, Qt::QueuedConnection);
+    QTest::qWaitFor([&] { return !console.isVisible(); }, int(kResponseBoundMs * 10));
+    const qint64 closeMs = clock.elapsed();
+    QVERIFY2(!console.isVisible() && closeMs < kResponseBoundMs,
+             qPrintable(QStringLiteral("the console closed after %1 ms, bound %2 ms").arg(closeMs).arg(kResponseBoundMs)));
+    flood.Stop();
+    QVERIFY(flood.Sent() > kViewParagraphs);
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientConsoleFloodFaultTest)
+#include "ClientConsoleFloodFaultTest.moc"

@@ -1,0 +1,171 @@
+// A send that the device does not complete: it falls silent from the send's
+// handshake on, at the store, or at the read-back. The window says so in
+// its log (ERROR) and in a message naming the send, and its panels show the
+// values of the last completed read, not the ones that never reached the
+// device. A send that completes shows the new values and no failure.
+#include "CFaultyNetworkSim.h"
+#include "CPhysOutputWidget.h"
+#include "CTriggerWidget.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+
+#include <QElapsedTimer>
+#include <QSpinBox>
+
+using namespace lulib;
+using namespace lulib::test;
+using lulib::faults::DeviceFault;
+
+namespace {
+
+// The window gives up on a transaction after 10 s; this bounds the end on a loaded machine.
+const int kEndMs = 10000 + 5000;
+const int kNewDelay = 77;
+const int kNewCurrent = 1234;
+
+struct ShownMessage
+{
+    QMessageBox::Icon icon;
+    QString text;
+};
+
+} // namespace
+
+class ClientFailedSendFaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sendEndsAsTheDeviceLeftIt_data();
+    void sendEndsAsTheDeviceLeftIt();
+
+private:
+    int ErrorRowsNaming(const QString& text) const;
+
+    QList<ShownMessage> m_messages;
+    std::unique_ptr<faults::CFaultyNetworkSim> m_device;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void ClientFailedSendFaultTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+}
+
+void ClientFailedSendFaultTest::init()
+{
+    m_messages.clear();
+    // The send question is answered Yes; every other box is recorded.
+    Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString&, const QString& text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        if (icon != QMessageBox::Question)
+            m_messages.append({icon, text});
+        return icon == QMessageBox::Question ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+}
+
+void ClientFailedSendFaultTest::cleanup()
+{
+    m_window.reset();
+    m_device.reset();
+    ResetModal();
+}
+
+int ClientFailedSendFaultTest::ErrorRowsNaming(const QString& text) const
+{
+    int rows = 0;
+    for (int i = 0; i < m_window->m_logList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_window->m_logList->topLevelItem(i);
+        if (row->text(1) == QLatin1String("ERROR") && row->text(3).contains(text))
+            ++rows;
+    }
+    return rows;
+}
+
+void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt_data()
+{
+    QTest::addColumn<QByteArray>("request");   // the line the device falls silent at ('#' ends a prefix)
+    QTest::addColumn<bool>("stored");          // whether the device holds the new values afterwards
+    // The device answers nothing from the send's opening handshake on: nothing reaches it.
+    QTest::newRow("silent from the handshake on") << QByteArray("+") << false;
+    // It takes the set but never confirms it.
+    QTest::newRow("silent at the store") << QByteArray("SP") << true;
+    QTest::newRow("silent at the read-back") << QByteArray("RA") << true;
+    QTest::newRow("completes") << QByteArray() << true;
+}
+
+void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, stored);
+    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    m_device = std::make_unique<faults::CFaultyNetworkSim>(identity);
+    QVERIFY(m_device->Start());
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    CLuLibClient& w = *m_window;
+    QVERIFY(FindAndConnect(w, identity.serialNumber));
+
+    QSpinBox* delay = w.GetTriggerWidget()->m_rows[0].delaySpin;
+    QSpinBox* current = w.GetPhysOutputWidget()->m_currentRows[0].currentSpin;
+    const int readDelay = delay->value();
+    const int readCurrent = current->value();
+    QVERIFY(readDelay != kNewDelay && readCurrent != kNewCurrent);
+    const sim::NetworkDeviceState before = m_device->State();
+    const double libraryDelay = w.GetSelectedController().GetTiming().GetTriggerDelayTime(0).GetValue();
+    delay->setValue(kNewDelay);
+    current->setValue(kNewCurrent);
+    if (!request.isEmpty())
+        m_device->SetFault(request, DeviceFault::Silent);
+
+    QElapsedTimer clock;
+    clock.start();
+    w.m_sendButton->click();
+    QVERIFY(WaitForIdle(w, kEndMs));
+    QVERIFY2(clock.elapsed() < kEndMs, qPrintable(QStringLiteral("send ended after %1 ms, bound %2 ms")
+                                                      .arg(clock.elapsed()).arg(kEndMs)));
+    QVERIFY(w.GetSelectedController().IsConnected());
+    QVERIFY(w.m_sendButton->isEnabled());
+
+    const QString connection = identity.address.toString();
+    w.m_tabWidget->setCurrentIndex(3);   // the log
+    if (request.isEmpty()) {
+        QCOMPARE(delay->value(), kNewDelay);
+        QCOMPARE(current->value(), kNewCurrent);
+        QCOMPARE(m_messages.size(), 0);
+        QCOMPARE(ErrorRowsNaming(QStringLiteral("Send")), 0);
+    } else {
+        // Never shown as done: the panels hold the last completed read.
+        QCOMPARE(delay->value(), readDelay);
+        QCOMPARE(current->value(), readCurrent);
+        // The library holds them too, so a later save or send starts from them.
+        QCOMPARE(w.GetSelectedController().GetTiming().GetTriggerDelayTime(0).GetValue(), libraryDelay);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
+        QVERIFY2(m_messages[0].text.contains(QLatin1String("Send failed")) && m_messages[0].text.contains(connection),
+                 qPrintable(m_messages[0].text));
+        QCOMPARE(ErrorRowsNaming(QStringLiteral("Send failed")), 1);
+    }
+    // What the device holds: the new set only where it was stored.
+    const sim::NetworkDeviceState after = m_device->State();
+    QCOMPARE(after.triggers[0].delay != before.triggers[0].delay, stored);
+
+    // Usable again: once the device answers, a send goes through.
+    w.m_tabWidget->setCurrentIndex(0);
+    m_device->ClearFaults();
+    m_messages.clear();
+    delay->setValue(kNewDelay);
+    w.m_sendButton->click();
+    QVERIFY(WaitForIdle(w, kEndMs));
+    QCOMPARE(delay->value(), kNewDelay);
+    QCOMPARE(m_messages.size(), 0);
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientFailedSendFaultTest)
+#include "ClientFailedSendFaultTest.moc"

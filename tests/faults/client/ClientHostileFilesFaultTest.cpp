@@ -1,0 +1,381 @@
+// Hostile files picked in the main window, the signature editor and the
+// firmware updater, against a serial controller on a pseudo-terminal:
+// lighthead texts of 100,000 characters from a definition file keep every
+// refresh short; a document nested 100,000 levels deep or larger than any
+// real file is refused as a load that failed, the old values kept; a named
+// pipe picked as a file never blocks the window and fails to open.
+#include "CTriggerWidget.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "DescriptionPages.h"
+#include "sim/CSerialLuxDeviceSim.h"
+#include "tools/CDidDlg.h"
+#include "tools/CFirmwareUpdateDlg.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace lulib;
+using namespace lulib::test;
+
+namespace {
+
+// What the window may spend on one refresh, with a margin for a busy machine.
+const qint64 kRefreshBoundMs = 300;
+// A pipe nobody writes to is opened for writing after this long, which ends
+// any read that blocked on it; a load must have ended long before.
+const int kPipeWriterAfterMs = 2500;
+const qint64 kPipeBoundMs = 1000;
+// Far above any real file, not much above the bounds of the readers.
+const int kDeepLevels = 100000;
+const int kLargeBytes = 17 * 1024 * 1024;
+
+enum class FileKind
+{
+    Parameters,
+    Definition,
+    Signature,
+    Firmware,
+};
+enum class Shape
+{
+    Deep,
+    Large,
+};
+
+QByteArray DefinitionFile(const QByteArray& vendor, const QByteArray& model, const QByteArray& inside = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE lulib_did>\n<lulib_did version=\"1.0\">"
+           "<vendor>" + vendor + "</vendor><model>" + model + "</model><serial_number>7</serial_number>"
+           "<circuit><circuit_index>0</circuit_index><description>LED 1</description>"
+           "<joined_channel_count>1</joined_channel_count><serial_count>1</serial_count>"
+           "<parallel_count>1</parallel_count><led_uf>3.2</led_uf><led_rf>0.5</led_rf>"
+           "<led_max_dc_current>0.35</led_max_dc_current><led_max_pulse_current>1.5</led_max_pulse_current>"
+           "<led_max_dc_power>1.2</led_max_dc_power><led_rc_thermal>0.0012</led_rc_thermal>"
+           "<led_max_on_time>0.01</led_max_on_time></circuit>" + inside + "</lulib_did>\n";
+}
+
+// What makes a document hostile, placed inside its root, where a reader skips what it does not know.
+QByteArray HostilePart(Shape shape)
+{
+    if (shape == Shape::Deep)
+        return QByteArray("<x>").repeated(kDeepLevels) + QByteArray("</x>").repeated(kDeepLevels);
+    return "<!--" + QByteArray(kLargeBytes, ' ') + "-->";
+}
+
+// Inserts the part before the document's closing root tag.
+QByteArray WithInside(const QByteArray& document, const QByteArray& closingTag, const QByteArray& part)
+{
+    QByteArray result = document;
+    const qsizetype end = result.lastIndexOf(closingTag);
+    return end < 0 ? QByteArray() : result.insert(end, part);
+}
+
+// Opens the pipe for writing once kPipeWriterAfterMs have passed and a
+// reader waits on it, then closes it: a read that blocked ends with nothing.
+class CLatePipeWriter
+{
+public:
+    explicit CLatePipeWriter(const QByteArray& path)
+        : m_thread([this, path] {
+              QElapsedTimer clock;
+              clock.start();
+              while (!m_stop && clock.elapsed() < kPipeWriterAfterMs)
+                  usleep(10000);
+              while (!m_stop && clock.elapsed() < kPipeWriterAfterMs + 2000) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      ::close(fd);
+                      return;
+                  }
+                  usleep(10000);
+              }
+          })
+    {
+    }
+    ~CLatePipeWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileKind)
+Q_DECLARE_METATYPE(Shape)
+
+class ClientHostileFilesFaultTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void longLightheadTextsKeepRefreshesShort();
+    void deepOrLargeFilesAreRefused_data();
+    void deepOrLargeFilesAreRefused();
+    void pipesAreNotOpened_data();
+    void pipesAreNotOpened();
+
+private:
+    bool ConnectSerialDevice();
+    QString Write(const QString& name, const QByteArray& content);
+    // Loads the file as the kind's user would; the dialogs run in process.
+    void Load(FileKind kind, const QString& fileName);
+    // What the kind's load leaves visible: a delay, a vendor, a status.
+    QString Shown(FileKind kind) const;
+    bool LogShows(const QString& text) const;
+
+    QTemporaryDir m_dir;
+    QStringList m_answers;   // the names the next file dialogs give
+    std::unique_ptr<sim::CSerialLuxDeviceSim> m_serial;
+    std::unique_ptr<sim::CScopedSerialPortList> m_ports;
+    std::unique_ptr<CLuLibClient> m_window;
+    std::unique_ptr<CDidDlg> m_didDialog;
+    std::unique_ptr<CFirmwareUpdateDlg> m_firmwareDialog;
+};
+
+void ClientHostileFilesFaultTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    QVERIFY(m_dir.isValid());
+    SetPageSearchStart(m_dir.filePath(QStringLiteral("bin")));
+}
+
+void ClientHostileFilesFaultTest::init()
+{
+    m_answers.clear();
+    AnswerBoxesWithYes(nullptr);
+    Modal().fileName = [this](QWidget*, ModalSeam::FileMode, const QString&, const QString&, const QString&) {
+        return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+    };
+    QVERIFY(ConnectSerialDevice());
+}
+
+void ClientHostileFilesFaultTest::cleanup()
+{
+    m_firmwareDialog.reset();
+    m_didDialog.reset();
+    m_window.reset();
+    m_serial.reset();
+    m_ports.reset();
+    ResetModal();
+}
+
+bool ClientHostileFilesFaultTest::ConnectSerialDevice()
+{
+    m_serial = std::make_unique<sim::CSerialLuxDeviceSim>("LU1");
+    if (!m_serial->Start())
+        return false;
+    m_ports = std::make_unique<sim::CScopedSerialPortList>(QStringList{m_serial->PortName()});
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->FindAllControllers(true);
+    const QList<QTreeWidgetItem*> rows =
+        m_window->m_controllersTree->findItems(QStringLiteral("LU1"), Qt::MatchExactly, 1);
+    return !rows.isEmpty() && SelectAndConnect(*m_window, rows.front());
+}
+
+QString ClientHostileFilesFaultTest::Write(const QString& name, const QByteArray& content)
+{
+    const QString path = m_dir.filePath(name);
+    return WriteFile(path, content) ? path : QString();
+}
+
+bool ClientHostileFilesFaultTest::LogShows(const QString& text) const
+{
+    for (int i = 0; i < m_window->m_logList->topLevelItemCount(); ++i) {
+        if (m_window->m_logList->topLevelItem(i)->text(3).contains(text))
+            return true;
+    }
+    return false;
+}
+
+void ClientHostileFilesFaultTest::Load(FileKind kind, const QString& fileName)
+{
+    switch (kind) {
+    case FileKind::Parameters:
+        m_answers << fileName;
+        m_window->OnOpenParams();
+        break;
+    case FileKind::Definition:
+        m_answers << fileName;
+        QVERIFY(m_window->m_loadDidButton->isEnabled());
+        m_window->m_loadDidButton->click();
+        break;
+    case FileKind::Signature:
+        if (!m_didDialog) {
+            m_didDialog = std::make_unique<CDidDlg>(m_window.get());
+            m_didDialog->SetController(lulib::ILuController());
+        }
+        m_answers << fileName;
+        m_didDialog->m_openButton->click();
+        break;
+    case FileKind::Firmware:
+        if (!m_firmwareDialog) {
+            m_firmwareDialog = std::make_unique<CFirmwareUpdateDlg>(m_window.get());
+            m_firmwareDialog->SetController(m_window->GetSelectedController());
+        }
+        m_firmwareDialog->m_fileNameEdit->setText(fileName);
+        m_firmwareDialog->m_checkFirmwareButton->click();
+        break;
+    }
+}
+
+QString ClientHostileFilesFaultTest::Shown(FileKind kind) const
+{
+    switch (kind) {
+    case FileKind::Parameters: return QString::number(m_window->GetTriggerWidget()->m_rows[0].delaySpin->value());
+    case FileKind::Definition: return m_window->m_lightVendorLabel->text();
+    case FileKind::Signature: return m_didDialog ? m_didDialog->m_vendorEdit->text() : QString();
+    case FileKind::Firmware: return m_firmwareDialog ? m_firmwareDialog->m_statusBox->toPlainText() : QString();
+    }
+    return QString();
+}
+
+void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
+{
+    CLuLibClient& w = *m_window;
+    const QByteArray vendor = "V" + QByteArray(100000, 'v');
+    const QByteArray model = "M" + QByteArray(100000, 'm');
+    m_answers << Write(QStringLiteral("long.lulib_did"), DefinitionFile(vendor, model));
+    w.m_tabWidget->setCurrentIndex(1);   // the lighthead page is drawn
+    w.m_loadDidButton->click();
+    QCOMPARE(w.GetSelectedController().GetLightheadCount(), 1);
+    QCOMPARE(w.m_lightVendorLabel->text(), QString::fromLatin1(vendor));
+    QVERIFY(!w.grab().isNull());
+
+    // Every transaction, selection change and file action ends in a refresh.
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        w.UpdateControllerActions();
+        QVERIFY(!w.grab().isNull());
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < kRefreshBoundMs, qPrintable(QStringLiteral("UpdateControllerActions took %1 ms, bound %2 ms")
+                                                           .arg(elapsed).arg(kRefreshBoundMs)));
+    }
+    // The missing page is still told, in a text of bounded length.
+    const QString notFound = w.m_lightDescBrowser->toPlainText();
+    QVERIFY2(notFound.startsWith(QLatin1String("File:")) && notFound.endsWith(QLatin1String(" not found!")),
+             qPrintable(notFound.left(100)));
+    QVERIFY2(notFound.size() < 20000, qPrintable(QString::number(notFound.size())));
+    // Still usable: a read refreshes and the controls come back.
+    w.m_readButton->click();
+    QVERIFY(WaitForIdle(w));
+    QVERIFY(w.m_readButton->isEnabled());
+}
+
+void ClientHostileFilesFaultTest::deepOrLargeFilesAreRefused_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::addColumn<Shape>("shape");
+    const QList<QPair<const char*, FileKind>> kinds = {
+        {"parameters", FileKind::Parameters}, {"definition", FileKind::Definition}, {"signature", FileKind::Signature}};
+    for (const auto& [name, kind] : kinds) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, nested deep").arg(QLatin1String(name)))) << kind << Shape::Deep;
+        QTest::newRow(qPrintable(QStringLiteral("%1, too large").arg(QLatin1String(name)))) << kind << Shape::Large;
+    }
+}
+
+void ClientHostileFilesFaultTest::deepOrLargeFilesAreRefused()
+{
+    QFETCH(FileKind, kind);
+    QFETCH(Shape, shape);
+    CLuLibClient& w = *m_window;
+    // A good file first: its values are the old ones that must stay.
+    QByteArray good;
+    QByteArray hostile;
+    QString kept;
+    if (kind == FileKind::Parameters) {
+        QSpinBox* delay = w.GetTriggerWidget()->m_rows[0].delaySpin;
+        delay->setValue(delay->value() + 5);
+        kept = QString::number(delay->value());
+        const QString saved = m_dir.filePath(QStringLiteral("good.lulib_par"));
+        w.Apply(w.GetSelectedController());
+        QVERIFY(w.GetSelectedController().SaveParamsToFile(QFile::encodeName(saved).toStdString()));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        good = file.readAll();
+        // The hostile file holds a different delay: loaded, it would show.
+        delay->setValue(delay->value() + 5);
+        w.Apply(w.GetSelectedController());
+        QVERIFY(w.GetSelectedController().SaveParamsToFile(QFile::encodeName(saved).toStdString()));
+        QVERIFY(file.seek(0));
+        hostile = WithInside(file.readAll(), "</lulib_params>", HostilePart(shape));
+    } else {
+        good = DefinitionFile("Good", "Head");
+        hostile = DefinitionFile("Hostile", "Head", HostilePart(shape));
+        kept = QStringLiteral("Good");
+    }
+    QVERIFY(!hostile.isEmpty());
+    Load(kind, Write(QStringLiteral("good.file"), good));
+    QCOMPARE(Shown(kind), kept);
+
+    QElapsedTimer clock;
+    clock.start();
+    Load(kind, Write(QStringLiteral("hostile.file"), hostile));
+    const qint64 elapsed = clock.elapsed();
+    // Refused as a failed load: the old values stay.
+    QCOMPARE(Shown(kind), kept);
+    if (kind == FileKind::Parameters)
+        QVERIFY(LogShows(QStringLiteral("Could not load the parameter file")));
+    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("the load took %1 ms, bound 5000 ms").arg(elapsed)));
+    // Still usable: the good file loads again.
+    Load(kind, m_dir.filePath(QStringLiteral("good.file")));
+    QCOMPARE(Shown(kind), kept);
+}
+
+void ClientHostileFilesFaultTest::pipesAreNotOpened_data()
+{
+    QTest::addColumn<FileKind>("kind");
+    QTest::newRow("parameters") << FileKind::Parameters;
+    QTest::newRow("definition") << FileKind::Definition;
+    QTest::newRow("signature") << FileKind::Signature;
+    QTest::newRow("firmware") << FileKind::Firmware;
+}
+
+void ClientHostileFilesFaultTest::pipesAreNotOpened()
+{
+    QFETCH(FileKind, kind);
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe-%1").arg(int(kind)));
+    QFile::remove(pipe);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString before = Shown(kind);
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        CLatePipeWriter writer(QFile::encodeName(pipe));
+        Load(kind, pipe);
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed < kPipeBoundMs,
+             qPrintable(QStringLiteral("loading a pipe took %1 ms, bound %2 ms").arg(elapsed).arg(kPipeBoundMs)));
+    // The load's "could not open" path.
+    switch (kind) {
+    case FileKind::Parameters: QVERIFY(LogShows(QStringLiteral("Could not load the parameter file"))); break;
+    case FileKind::Firmware: QVERIFY(Shown(kind).endsWith(QLatin1String("Could not open file!"))); break;
+    default: QCOMPARE(Shown(kind), before); break;
+    }
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientHostileFilesFaultTest)
+#include "ClientHostileFilesFaultTest.moc"
