@@ -2,6 +2,7 @@
 // Ethernet controller: rows, captions, values, Fire in every mode with what
 // the device saw, trigger-active and the running-mode tables.
 #include "CPhysOutputWidget.h"
+#include "TimeBound.h"
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
@@ -314,7 +315,8 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     QVERIFY(shown);
     QVERIFY(boxEnabled);
     QVERIFY(windowEnabled);
-    QVERIFY2(openMs < 5000, qPrintable(QString::number(openMs)));   // OK closed it
+    // OK closed it at once, not the fallback after 10 s.
+    QVERIFY_WITHIN_BUDGET("the box", openMs, 0);
     QCOMPARE(text, QStringLiteral("Repeated software triggering started.\nPress OK to cancel."));
     // About ten a second while the box was open, none after it closed.
     QVERIFY2(triggersWhileOpen >= 4 && triggersWhileOpen <= 12, qPrintable(QString::number(triggersWhileOpen)));

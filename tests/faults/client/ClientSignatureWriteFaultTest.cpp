@@ -3,6 +3,7 @@
 // write reports failure (its result), the pages the link still carries go
 // out, and once the device is mended the dialog writes and reads back.
 #include "ClientTestMain.h"
+#include "TimeBound.h"
 #include "tools/CDidDlg.h"
 #include "tools/ToolsTestSupport.h"
 
@@ -96,8 +97,9 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!dialog.WriteEEPROM());
-    // The faulty page is given up after its 10 s at most; the others follow.
-    QVERIFY2(clock.elapsed() < 16 * 1000, qPrintable(QString::number(clock.elapsed())));
+    // The faulty page is given up after the library's wait, long before the
+    // page's 10 s; the sixteen pages' exchanges follow, quick ones.
+    QVERIFY_WITHIN_BUDGET("WriteEEPROM", clock.elapsed(), 1000 + 16 * 100);
     QVERIFY(dialog.isEnabled());
     int pages = 0;
     for (const QByteArray& line : device.ReceivedLines().Entries().mid(start))
