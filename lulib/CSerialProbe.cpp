@@ -150,11 +150,9 @@ void CSerialProbe::IdentifyCandidates(QList<ProbeRecord>& records) const
             CLuLibAPI::Sleep(qMin(POLL_PAUSE, roundEnd.remainingTime() / 1000.0));
             for (ProbeRecord& record : records) {
                 if (!record.kind.isEmpty() && !record.identified && IsSerialCandidate(record)) {
-                    // Each candidate reads for a pause at most per poll.
-                    QDeadlineTimer slice(qint64(POLL_PAUSE * 1000.0));
-                    if (roundEnd.deadline() < slice.deadline())
-                        slice = roundEnd;
-                    ReadIdentificationAnswers(record, slice);
+                    // Each candidate reads for a pause at most per poll,
+                    // the last poll of the round too.
+                    ReadIdentificationAnswers(record, QDeadlineTimer(qint64(POLL_PAUSE * 1000.0)));
                 }
             }
             allIdentified = EveryAnsweringCandidateIdentified(records);
