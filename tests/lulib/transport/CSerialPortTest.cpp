@@ -485,6 +485,8 @@ TEST_F(SerialPortTest, WriteFlushesAndTheDeviceSeesTheExactBytes)
     EXPECT_TRUE(port.Flush());
     ASSERT_TRUE(m_device.WaitForReceivedBytes(12, 1000));
     EXPECT_EQ(m_device.ReceivedBytes(), QByteArray("*GA\rC#0#12\r\n"));
+    // The device logs the lines just after the bytes.
+    ASSERT_TRUE(m_device.WaitForLine("C#0#12", 1000));
     EXPECT_EQ(m_device.ReceivedLines().Entries(), (QList<QByteArray>{"*GA", "C#0#12"}));
 
     port.Close(1.0);
