@@ -54,6 +54,9 @@ public:
     ILuController GetSelectedController() const;
     // A failure of the program itself, as a row of the controller's log.
     void LogClientError(ILuController controller, const QString& text);
+    // Tests shorten the watch of a transaction by this factor (1: the 10 s
+    // a device may need).
+    void SetTimeScale(double scale) { m_transactionTimeout = int(kTransactionTimeoutMs * scale); }
     // The controller whose transaction the timer watches (null when none).
     ILuController GetTransactionController() const { return m_transactionController; }
     const std::vector<ControllerLog>& GetControllerLogs() const { return m_controllerLogs; }
@@ -144,7 +147,9 @@ private:
     QString m_didFileFilter;
     QString m_didFileDir;
     bool m_searching = false;
-    int m_transactionTimeout = 10000;
+    // The watch of one transaction (and the read-back of a send) ends after this.
+    static constexpr int kTransactionTimeoutMs = 10000;
+    int m_transactionTimeout = kTransactionTimeoutMs;
     QElapsedTimer m_operationTime;
     QTimer* m_processTimer = nullptr;
     ILuController m_transactionController;

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     record.name = QStringLiteral("/dev/ttyFUZZ0");
     records.append(record);
     const CSerialProbe probe(nullptr, models);
-    probe.ReadProbeAnswers(records);
+    // Time enough to read the whole input: the search gives one poll interval.
+    probe.ReadProbeAnswers(records, 10.0);
     const QString kind = records.first().kind;
     delete port;
     LULIB_FUZZ_CHECK(kind.isEmpty() || CSerialProbe::IsSerialCandidate(records.first()));

@@ -156,6 +156,7 @@ bool CControllerDiscovery::DiscoverControllers(int connectionType, const QString
 
     if (m_models.Any()) {
         int broadcasts = 0;
+        double serialReadTime = 0.0;
         for (int round = 0; round < kMaxProbeRounds; ++round) {
             bool nothingSent = true;
             if (network && broadcasts < kMaxBroadcasts) {
@@ -171,11 +172,18 @@ bool CControllerDiscovery::DiscoverControllers(int connectionType, const QString
 
             bool phaseOver = false;
             for (int poll = 0; poll < kPollsPerRound; ++poll) {
+                // Reading the serial answers takes its time out of the next
+                // wait, so that the phase keeps to its polls whatever a
+                // device streams.
+                const double wait = qMax(0.0, kPollInterval - serialReadTime);
                 if (readNetwork && m_udpBound)
-                    TakeDiscoveryAnswers(kPollInterval);
+                    TakeDiscoveryAnswers(wait);
                 else
-                    CLuLibAPI::Sleep(kPollInterval);
-                ReadSerialProbeAnswers();
+                    CLuLibAPI::Sleep(wait);
+                QElapsedTimer reading;
+                reading.start();
+                ReadSerialProbeAnswers(kPollInterval);
+                serialReadTime = reading.elapsed() / 1000.0;
                 if (!network && !HasUnansweredRecord()) {
                     phaseOver = true;
                     break;

@@ -94,7 +94,7 @@ private:
     // candidate and nothing is sent on a serial line.
     void OpenSerialCandidates();
     bool WriteSerialProbes();
-    void ReadSerialProbeAnswers();
+    void ReadSerialProbeAnswers(double maxSeconds);
     void DrainSerialCandidates();
     void IdentifySerialCandidates();
 

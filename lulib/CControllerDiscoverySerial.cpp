@@ -19,9 +19,9 @@ bool CControllerDiscovery::WriteSerialProbes()
     return CSerialProbe(m_api, m_models).WriteProbes(m_records);
 }
 
-void CControllerDiscovery::ReadSerialProbeAnswers()
+void CControllerDiscovery::ReadSerialProbeAnswers(double maxSeconds)
 {
-    CSerialProbe(m_api, m_models).ReadProbeAnswers(m_records);
+    CSerialProbe(m_api, m_models).ReadProbeAnswers(m_records, maxSeconds);
 }
 
 void CControllerDiscovery::DrainSerialCandidates()

@@ -33,7 +33,8 @@ const int CLOSE_RETRIES = 10;
 const double CLOSE_ATTEMPT_TIMEOUT = 0.1;
 
 const int IDENTIFICATION_ROUNDS = 3;
-const int IDENTIFICATION_POLLS = 50;
+// Each round lasts this long by the clock, however long the reading takes.
+const qint64 IDENTIFICATION_ROUND_MS = 1000;
 const double POLL_PAUSE = 0.02;
 
 // Plain literals: constant-initialised, so usable whatever runs first at load.
@@ -94,13 +95,27 @@ bool CSerialProbe::WriteProbes(QList<ProbeRecord>& records) const
     return sent;
 }
 
-void CSerialProbe::ReadProbeAnswers(QList<ProbeRecord>& records) const
+void CSerialProbe::ReadProbeAnswers(QList<ProbeRecord>& records, double maxSeconds) const
 {
-    for (ProbeRecord& record : records) {
-        if (!record.kind.isEmpty() || record.controller || !record.connection)
-            continue;
-        QString line;
-        while (CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
+    // One line per candidate in turn, so that one talking without end
+    // neither starves the others nor outlasts the time given.
+    const QDeadlineTimer until(qint64(maxSeconds * 1000.0));
+    // Classified by an earlier call: not read here. One classified by this
+    // call reads on, its last answer counts.
+    QList<bool> unanswered;
+    for (const ProbeRecord& record : records)
+        unanswered.append(record.kind.isEmpty() && !record.controller && record.connection);
+    bool anyLine = true;
+    while (anyLine && !until.hasExpired()) {
+        anyLine = false;
+        for (int i = 0; i < records.size(); ++i) {
+            ProbeRecord& record = records[i];
+            if (!unanswered.at(i))
+                continue;
+            QString line;
+            if (!CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS))
+                continue;
+            anyLine = true;
             bool highPower = false;
             if (m_models.SerialProbe() && line.contains(QLatin1String("*#1")))
                 record.kind = KIND_ETHERNET;
@@ -127,12 +142,18 @@ void CSerialProbe::IdentifyCandidates(QList<ProbeRecord>& records) const
     for (int round = 0; round < IDENTIFICATION_ROUNDS; ++round) {
         if (!WriteIdentificationRequests(records))
             break;
+        // The round ends by the clock: reading what a device streams is
+        // part of the round's time, not added to it.
+        const QDeadlineTimer roundEnd(IDENTIFICATION_ROUND_MS);
         bool allIdentified = false;
-        for (int poll = 0; poll < IDENTIFICATION_POLLS && !allIdentified; ++poll) {
-            CLuLibAPI::Sleep(POLL_PAUSE);
+        while (!allIdentified && !roundEnd.hasExpired()) {
+            CLuLibAPI::Sleep(qMin(POLL_PAUSE, roundEnd.remainingTime() / 1000.0));
             for (ProbeRecord& record : records) {
-                if (!record.kind.isEmpty() && !record.identified && IsSerialCandidate(record))
-                    ReadIdentificationAnswers(record);
+                if (!record.kind.isEmpty() && !record.identified && IsSerialCandidate(record)) {
+                    // Each candidate reads for a pause at most per poll,
+                    // the last poll of the round too.
+                    ReadIdentificationAnswers(record, QDeadlineTimer(qint64(POLL_PAUSE * 1000.0)));
+                }
             }
             allIdentified = EveryAnsweringCandidateIdentified(records);
         }
@@ -160,10 +181,11 @@ bool CSerialProbe::WriteIdentificationRequests(QList<ProbeRecord>& records) cons
     return sent;
 }
 
-void CSerialProbe::ReadIdentificationAnswers(ProbeRecord& record) const
+void CSerialProbe::ReadIdentificationAnswers(ProbeRecord& record, const QDeadlineTimer& until) const
 {
     QString line;
-    while (!record.identified && CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
+    while (!record.identified && !until.hasExpired()
+           && CLuLibAPI::ReadLine(record.connection, line, LINE_TERMINATORS)) {
         const QString simplified = line.simplified();
         if (record.kind == KIND_SERIAL_FAMILY)
             HandleSerialFamilyLine(record, simplified);

@@ -2,6 +2,7 @@
 
 #include "CControllerDiscovery.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -28,8 +29,10 @@ public:
     void OpenCandidates(QList<ProbeRecord>& records) const;
     // "*\r" to every serial candidate that has not answered; true when any was sent.
     bool WriteProbes(QList<ProbeRecord>& records) const;
-    // Classifies the candidates by the probe answers that have arrived.
-    void ReadProbeAnswers(QList<ProbeRecord>& records) const;
+    // Classifies the candidates by the probe answers that have arrived,
+    // reading for at most maxSeconds: a device that streams without end
+    // cannot hold the search beyond its fixed waits.
+    void ReadProbeAnswers(QList<ProbeRecord>& records, double maxSeconds) const;
     // Drops what the answering candidates sent after their answer.
     void DrainCandidates(QList<ProbeRecord>& records) const;
     // The identification rounds. A candidate that ends them without a
@@ -41,7 +44,7 @@ public:
 
 private:
     bool WriteIdentificationRequests(QList<ProbeRecord>& records) const;
-    void ReadIdentificationAnswers(ProbeRecord& record) const;
+    void ReadIdentificationAnswers(ProbeRecord& record, const QDeadlineTimer& until) const;
     void HandleSerialFamilyLine(ProbeRecord& record, const QString& line) const;
     void HandleNetworkFamilyLine(ProbeRecord& record, const QString& line) const;
     // The controller that a finished network-family identification stands

@@ -261,7 +261,7 @@ bool CDidDlg::WritePage(int page)
     QElapsedTimer clock;
     clock.start();
     while (!m_controller.IsTransactionDone()) {
-        if (clock.elapsed() >= kPageTimeoutMs) {
+        if (clock.elapsed() >= qint64(kPageTimeoutMs * m_timeScale)) {
             m_controller.AbortTransaction();
             return false;
         }

@@ -31,6 +31,9 @@ public:
     void SetController(ILuController controller);
 
     const CEepromSignature& GetSignature() const { return m_signature; }
+    // Tests shorten the wait for each page's answer by this factor (1: the
+    // 10 s a device may need).
+    void SetTimeScale(double scale) { m_timeScale = scale; }
     CCircuitWidget* GetCircuitPage(int index) const;
 
 public slots:
@@ -64,6 +67,7 @@ private:
     CEepromSignature m_signature;
     QString m_lastDir;
     QString m_fileFilter;
+    double m_timeScale = 1.0;
 };
 
 } // namespace lulib

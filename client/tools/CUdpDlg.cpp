@@ -20,7 +20,7 @@ const SerialPortSettings kConsoleLine = {12, 3, 0, 0, 0, 0, 100};
 constexpr double kPortTimeout = 0.5;
 constexpr int kSerialTries = 3;
 constexpr unsigned int kWritePauseMs = 100;
-constexpr double kAnswerWait = 1.0;
+constexpr qint64 kAnswerWaitMs = 1000;
 constexpr qint64 kQuietMs = 100;
 constexpr qint64 kAnswerTimeMs = 1000;
 constexpr qint64 kAnswerBytes = 256;
@@ -152,7 +152,7 @@ void CUdpDlg::OnSendToSerial()
     for (int attempt = 0; attempt < kSerialTries && answer.isEmpty(); ++attempt) {
         port->Write(request);
         Pause(kWritePauseMs);
-        if (port->BytesAvailable() > 0 || port->WaitForReadyRead(kAnswerWait))
+        if (port->BytesAvailable() > 0 || port->WaitForReadyRead(Scaled(kAnswerWaitMs) / 1000.0))
             answer = ReadAnswer(*port);
     }
     if (!answer.isEmpty()) {
@@ -167,14 +167,15 @@ void CUdpDlg::OnSendToSerial()
     port->Close(kPortTimeout);
 }
 
-QByteArray CUdpDlg::ReadAnswer(CSerialPort& port)
+QByteArray CUdpDlg::ReadAnswer(CSerialPort& port) const
 {
     QByteArray answer;
     QElapsedTimer total;
     total.start();
     QElapsedTimer quiet;
     quiet.start();
-    while (answer.size() < kAnswerBytes && total.elapsed() < kAnswerTimeMs && quiet.elapsed() < kQuietMs) {
+    while (answer.size() < kAnswerBytes && total.elapsed() < Scaled(kAnswerTimeMs)
+           && quiet.elapsed() < Scaled(kQuietMs)) {
         if (port.BytesAvailable() > 0) {
             answer += port.Read(kAnswerBytes - answer.size());
             quiet.restart();
@@ -185,9 +186,9 @@ QByteArray CUdpDlg::ReadAnswer(CSerialPort& port)
     return answer;
 }
 
-void CUdpDlg::Pause(unsigned int milliseconds)
+void CUdpDlg::Pause(unsigned int milliseconds) const
 {
-    Sleep(milliseconds);
+    Sleep(unsigned(Scaled(milliseconds)));
     QCoreApplication::processEvents();
 }
 

@@ -28,6 +28,10 @@ public:
     CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CUdpDlg() override;
 
+    // Tests shorten every wait of a serial request by this factor (1: as a
+    // device at 9600 baud needs them).
+    void SetTimeScale(double scale) { m_timeScale = scale; }
+
 public slots:
     void OnSend();
     void OnReceived();
@@ -54,13 +58,15 @@ private:
     void QueueReceivePass();
     // Bytes that arrive until the line has been quiet for a while, bounded
     // in time and count: a late or slow answer is still read whole.
-    static QByteArray ReadAnswer(CSerialPort& port);
+    QByteArray ReadAnswer(CSerialPort& port) const;
     // A pause that keeps the window painting.
-    static void Pause(unsigned int milliseconds);
+    void Pause(unsigned int milliseconds) const;
+    qint64 Scaled(qint64 milliseconds) const { return qint64(milliseconds * m_timeScale); }
 
     CUdpSocket m_udpSocket;
     bool m_receivePassQueued = false;
     std::vector<std::pair<std::unique_ptr<CSerialPort>, QString>> m_serialPorts;
+    double m_timeScale = 1.0;
 };
 
 } // namespace lulib

@@ -4,6 +4,7 @@
 // event log and a dropped connection. Each case asserts on what the
 // simulated device saw.
 #include "CLuLibClient.h"
+#include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "ModalSeam.h"
@@ -62,7 +63,7 @@ private slots:
     void modeComboFollowsOfferedModes();
     void labelFormatsAndPlainDeviceTexts();
     void sendOnlyAfterYes();
-    void silentDeviceIsAbortedAfterTenSeconds();
+    void silentDeviceIsAbortedAtTheTimeLimit();
     void deviceMessagesBecomeLogRows();
     void logLimitResetAndSave();
     void logSaveFailuresAreReported();
@@ -294,7 +295,8 @@ void ClientControllerTest::cancelledFindKeepsTreeAndSelection()
     QVERIFY(m_window->m_connectButton->isEnabled());
     QVERIFY(m_window->m_tabWidget->isTabEnabled(4));   // attached again
     const int shownMs = m_window->m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
-    QVERIFY2(shownMs < 1000, qPrintable(m_window->m_lastOpTime->text()));
+    // Nothing was searched.
+    QVERIFY_WITHIN_BUDGET("the cancelled search", shownMs, 0);
 }
 
 void ClientControllerTest::connectReadsAllAndShowsIdentity()
@@ -492,17 +494,22 @@ void ClientControllerTest::sendOnlyAfterYes()
     QVERIFY(!w.m_progressBar->isVisible());
 }
 
-void ClientControllerTest::silentDeviceIsAbortedAfterTenSeconds()
+void ClientControllerTest::silentDeviceIsAbortedAtTheTimeLimit()
 {
+    // The watch's 10 s, shortened to 1 s.
+    const double timeScale = 0.1;
+    const int limitMs = 1000;
     QElapsedTimer clock;
     StartSilentRead(clock);
     CLuLibClient& w = *m_window;
+    w.SetTimeScale(timeScale);
     QVERIFY(w.m_progressBar->isVisible());
     QVERIFY(!w.m_readButton->isEnabled());
-    QVERIFY(WaitUntilNotWatching(16000));
-    QVERIFY2(clock.elapsed() >= 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(WaitUntilNotWatching(int(lulib::test::TimeBoundMs(limitMs))));
+    QVERIFY_AT_LEAST_WAIT("the watched read", clock.elapsed(), limitMs);
     const int shownMs = w.m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
-    QVERIFY2(shownMs > 10000 && shownMs < 14000, qPrintable(w.m_lastOpTime->text()));
+    QVERIFY_AT_LEAST_WAIT("the time shown", shownMs, limitMs);
+    QVERIFY_WITHIN_BUDGET("the time shown", shownMs, limitMs);
     QVERIFY(!w.m_progressBar->isVisible());
     QCOMPARE(w.GetSelectedController().GetTransaction(), LULIB_TRANSACTION_NONE);
     QVERIFY(w.m_findButton->isEnabled());
@@ -620,7 +627,8 @@ void ClientControllerTest::droppedConnectionEndsWatching()
     m_sims[0]->DropConnections();
     QTRY_COMPARE_WITH_TIMEOUT(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Disconnected"), 8000);
     QVERIFY(w.GetTransactionController().IsNull());
-    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    // Ended by the drop, long before the watch's 10 s.
+    QVERIFY_WITHIN_BUDGET("the dropped read", clock.elapsed(), 1000);
     QVERIFY(!w.m_progressBar->isVisible());
     QVERIFY(w.m_connectButton->isEnabled());
     QVERIFY(!w.m_readButton->isEnabled());
@@ -643,7 +651,7 @@ void ClientControllerTest::sendOnADroppingLinkEndsWatching()
     device.DropConnections();
     // Neither the failed send nor the refused read-back waits for the limit.
     QVERIFY(WaitUntilNotWatching(8000));
-    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY_WITHIN_BUDGET("the dropped send", clock.elapsed(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Disconnected"), 8000);
     QVERIFY(!w.m_progressBar->isVisible());
     QVERIFY(w.m_findButton->isEnabled());

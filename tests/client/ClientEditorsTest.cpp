@@ -2,6 +2,7 @@
 // Ethernet controller: rows, captions, values, Fire in every mode with what
 // the device saw, trigger-active and the running-mode tables.
 #include "CPhysOutputWidget.h"
+#include "TimeBound.h"
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
@@ -292,7 +293,9 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     bool windowEnabled = false;
     int triggersWhileOpen = 0;
     QString text;
-    QTimer::singleShot(1000, this, [&] {
+    // The user presses OK after a second.
+    const int pressedAfterMs = 1000;
+    QTimer::singleShot(pressedAfterMs, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -317,7 +320,8 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     QVERIFY(shown);
     QVERIFY(boxEnabled);
     QVERIFY(windowEnabled);
-    QVERIFY2(openMs < 5000, qPrintable(QString::number(openMs)));   // OK closed it
+    // OK closed it, not the fallback after 10 s.
+    QVERIFY_WITHIN_BUDGET("the box", openMs, pressedAfterMs);
     QCOMPARE(text, QStringLiteral("Repeated software triggering started.\nPress OK to cancel."));
     // About ten a second while the box was open, none after it closed.
     QVERIFY2(triggersWhileOpen >= 4 && triggersWhileOpen <= 12, qPrintable(QString::number(triggersWhileOpen)));

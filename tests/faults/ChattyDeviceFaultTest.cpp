@@ -58,13 +58,13 @@ using ChattyDeviceFaultTest = ConnectedDeviceFixture;
 TEST_F(ChattyDeviceFaultTest, StreamOfLinesDuringAReplyKeepsTheBudget)
 {
     m_device->SetFault("RA", DeviceFault::Silent);
-    ASSERT_TRUE(Timed([&] { return lulib_ILuController_BeginTransaction(m_controller, LULIB_TRANSACTION_READ_ALL); }));
+    ASSERT_TRUE(TIMED([&] { return lulib_ILuController_BeginTransaction(m_controller, LULIB_TRANSACTION_READ_ALL); }));
     CLineStreamer stream(*m_device, NoiseLines(4000), 2, kMaxStreamMs);
     stream.Start();
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_WaitForTransaction(m_controller); }));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_WaitForTransaction(m_controller); }));
     // The worker is free again at once: another blocking call is served
     // within its own budget while the stream goes on.
-    EXPECT_TRUE(Timed([&] { return lulib_ILuController_IsConnected(m_controller); }));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuController_IsConnected(m_controller); }));
     stream.Stop();
     ExpectUsable(m_controller, *m_device);
 }
@@ -118,10 +118,10 @@ TEST_F(ChattyDeviceFaultTest, SlowCallbackWithManyDeviceMessagesKeepsTheBudget)
     ASSERT_TRUE(ReplaceCallback(&SlowCallback));
     g_slowEvents = 0;
 
-    const int limitMs = int(budget * 1000) + kSlackMs;
-    ASSERT_TRUE(Timed([&] { return lulib_ILuController_BeginTransaction(m_controller, LULIB_TRANSACTION_READ_ALL); },
-                      limitMs));
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, limitMs));
+    const int budgetMs = int(budget * 1000);
+    ASSERT_TRUE(TIMED([&] { return lulib_ILuController_BeginTransaction(m_controller, LULIB_TRANSACTION_READ_ALL); },
+                      budgetMs));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, budgetMs));
     // The messages that fitted into the budget reached the host.
     EXPECT_GT(g_slowEvents.load(), 0);
     lulib_ILuLibAPI_SetOperationTimeout(m_api, kTimeout);

@@ -3,6 +3,8 @@
 // calls ahead of it take, and the controllers stay consistent.
 #include "NetworkFaultFixture.h"
 
+#include "CCallTally.h"
+
 #include "CSetAddressResponder.h"
 #include "PrivateNetwork.h"
 
@@ -72,36 +74,41 @@ TEST_F(ConcurrentCallsFaultTest, TransactionsSearchesAndQueriesAtOnce)
     for (ILuController* c : controllers)
         ASSERT_TRUE(lulib_ILuController_Connect(c));
 
-    std::atomic<int> failures {0};
+    // A search of no connection type re-checks the connected controllers
+    // within 1 s and pauses 50 ms; each call of the others may wait for a
+    // search ahead of it.
+    const int searchBudgetMs = 1000 + 50;
+    const int queryBudgetMs = searchBudgetMs + kBudgetMs;
+    const int readAllBudgetMs = searchBudgetMs + 3 * kBudgetMs;
+    CCallTally tally;
     std::vector<std::function<void()>> jobs;
     // One thread per controller runs its transactions.
     for (ILuController* c : controllers) {
         jobs.push_back([&, c] {
             for (int i = 0; i < 15; ++i) {
-                if (!lulib_ILuController_IsConnected(c) || !RunTransaction(c, LULIB_TRANSACTION_READ_ALL))
-                    ++failures;
+                tally.Run("read-all", readAllBudgetMs, [&] {
+                    return lulib_ILuController_IsConnected(c)
+                           && lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_ALL)
+                           && lulib_ILuController_WaitForTransaction(c);
+                });
             }
         });
     }
     // One searches again and again: the re-check keeps every connected one.
     jobs.push_back([&] {
-        for (int i = 0; i < 3; ++i) {
-            if (!Timed([&] { return lulib_ILuLibAPI_FindControllers(m_api, 0, "*"); }, 5000))
-                ++failures;
-        }
+        for (int i = 0; i < 3; ++i)
+            tally.Run("search", searchBudgetMs, [&] { return lulib_ILuLibAPI_FindControllers(m_api, 0, "*"); });
     });
     // One asks every controller whether it is connected.
     jobs.push_back([&] {
         for (int i = 0; i < 50; ++i) {
-            for (ILuController* c : controllers) {
-                if (!Timed([&] { return lulib_ILuController_IsConnected(c); }))
-                    ++failures;
-            }
+            for (ILuController* c : controllers)
+                tally.Run("is-connected", queryBudgetMs, [&] { return lulib_ILuController_IsConnected(c); });
         }
     });
     RunTogether(jobs);
 
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(tally.AllGood()) << tally.Report();
     EXPECT_EQ(Controllers(), controllers);
     for (ILuController* c : controllers)
         EXPECT_EQ(lulib_ILuController_GetTransaction(c), LULIB_TRANSACTION_NONE);
@@ -119,11 +126,11 @@ TEST_F(ConcurrentCallsFaultTest, StuckCallDelaysOthersByItsBudgetOnly)
     std::atomic<bool> stuckConnected {true};
     std::atomic<int> fineFailures {0};
     RunTogether({
-        [&] { stuckConnected = Timed([&] { return lulib_ILuController_Connect(stuck); }); },
+        [&] { stuckConnected = TIMED([&] { return lulib_ILuController_Connect(stuck); }); },
         [&] {
             for (int i = 0; i < 20; ++i) {
                 // Each may wait for the stuck connect ahead of it, never longer.
-                if (!Timed([&] { return lulib_ILuController_IsConnected(fine); }))
+                if (!TIMED([&] { return lulib_ILuController_IsConnected(fine); }))
                     ++fineFailures;
             }
         },
@@ -145,9 +152,9 @@ TEST_F(ConcurrentCallsFaultTest, ConnectAndDisconnectRaceOnOneController)
     for (int t = 0; t < 4; ++t) {
         jobs.push_back([&] {
             for (int i = 0; i < 15; ++i) {
-                if (!Timed([&] { return lulib_ILuController_Connect(c); }))
+                if (!TIMED([&] { return lulib_ILuController_Connect(c); }))
                     ++refused;
-                Timed([&] {
+                TIMED([&] {
                     lulib_ILuController_Disconnect(c);
                     return true;
                 });
@@ -174,13 +181,13 @@ TEST_F(ConcurrentCallsFaultTest, ExitWhileAnotherThreadWaits)
     RunTogether({
         [&] {
             calling = true;
-            connected = Timed([&] { return lulib_ILuController_Connect(stuck); });
+            connected = TIMED([&] { return lulib_ILuController_Connect(stuck); });
         },
         [&] {
             while (!calling)
                 QThread::msleep(1);
             QThread::msleep(100);
-            Timed([&] {
+            TIMED([&] {
                 ExitLibrary();
                 return true;
             });
@@ -209,7 +216,7 @@ TEST_F(ConcurrentCallsFaultTest, CallsQueuedBehindALongOneWhenExitBegins)
             while (!calling)
                 QThread::msleep(1);
             QThread::msleep(100);
-            if (Timed(call))
+            if (TIMED(call))
                 ++succeeded;
             ++answered;
         };
@@ -217,7 +224,7 @@ TEST_F(ConcurrentCallsFaultTest, CallsQueuedBehindALongOneWhenExitBegins)
     RunTogether({
         [&] {
             calling = true;
-            if (Timed([&] { return lulib_ILuController_Connect(stuck); }))
+            if (TIMED([&] { return lulib_ILuController_Connect(stuck); }))
                 ++succeeded;
         },
         queued([&] { return lulib_ILuController_IsConnected(fine); }),
@@ -231,7 +238,7 @@ TEST_F(ConcurrentCallsFaultTest, CallsQueuedBehindALongOneWhenExitBegins)
             while (!calling)
                 QThread::msleep(1);
             QThread::msleep(250);
-            Timed([&] {
+            TIMED([&] {
                 lulib_ExitLuLibAPI();
                 return true;
             });
@@ -263,7 +270,8 @@ TEST_F(ConcurrentCallsFaultTest, EachAddressChangeSendsItsOwnParameters)
             const QByteArray address = "10.77.0." + QByteArray::number(60 + i);
             const char* params[] = {address.constData(), "255.255.255.0", "PERSISTENT", names.at(i).constData()};
             const unsigned int count = 4;
-            Timed([&] { return lulib_ILuController_ChangeConnectionParams(c, params, &count); }, 20000);
+            // Three attempts of one budget each, behind the two changes ahead at most.
+            TIMED([&] { return lulib_ILuController_ChangeConnectionParams(c, params, &count); }, 3 * 3 * kBudgetMs);
         });
     }
     RunTogether(jobs);

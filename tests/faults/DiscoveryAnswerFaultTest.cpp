@@ -13,9 +13,8 @@ namespace {
 
 // The longest payload of one UDP datagram over IPv4.
 const int kMaxDatagram = 65507;
-// The search's fixed waits (three probe rounds and the closing pause) and
-// what a slow build may add to them.
-const int kSearchLimitMs = 650 + 2500;
+// The search's fixed waits: three probe rounds of 200 ms and the pause after them.
+const int kSearchWaitsMs = 3 * 200 + 50;
 
 QByteArray Noise(int size, quint32 seed)
 {
@@ -70,8 +69,8 @@ TEST_P(DiscoveryAnswerFaultTest, SearchKeepsItsWaitsAndCreatesOnlyFromAnswers)
     options.answersPerRequest = c.answersPerRequest;
     AddDevice(0, QStringLiteral("ENLUX"), options);
 
-    EXPECT_TRUE(Timed([&] { return lulib_ILuLibAPI_FindControllers(m_api, LULIB_CONNECTION_TYPE_ETHERNET, "*"); },
-                      kSearchLimitMs));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuLibAPI_FindControllers(m_api, LULIB_CONNECTION_TYPE_ETHERNET, "*"); },
+                      kSearchWaitsMs));
     const std::vector<ILuController*> found = Controllers();
     ASSERT_EQ(int(found.size()), c.controllers);
     // What an answer sets up stays within bounds a host can walk.
@@ -87,7 +86,7 @@ TEST_P(DiscoveryAnswerFaultTest, SearchKeepsItsWaitsAndCreatesOnlyFromAnswers)
         }
     }
     // The search leaves the library as usable as before.
-    EXPECT_TRUE(Timed([&] { return lulib_ILuLibAPI_FindControllers(m_api, 0, "*"); }));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuLibAPI_FindControllers(m_api, 0, "*"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DiscoveryAnswerFaultTest, ::testing::Values(

@@ -14,9 +14,9 @@ namespace {
 const int kControllers = 1000;
 // What the search asks for: room for a thousand answers of up to 2 kB.
 const qint64 kReceiveBufferWanted = 2 * 1024 * 1024;
-// The search's fixed waits, with a thousand controllers to set up in a slow
-// build on a loaded machine.
-const int kSearchLimitMs = 30000;
+// The search's fixed waits (three probe rounds of 200 ms and the pause after
+// them) and the setting up of a thousand controllers, 10 ms each at most.
+const int kSearchWaitsMs = 3 * 200 + 50 + kControllers * 10;
 
 qint64 ReceiveBufferCap()
 {
@@ -37,8 +37,8 @@ TEST_F(DiscoveryBurstFaultTest, ThousandAnswersInABurstAreAllFound)
     CBurstDiscoveryResponder responder(kControllers);
     ASSERT_TRUE(responder.Start());
 
-    EXPECT_TRUE(Timed([&] { return lulib_ILuLibAPI_FindControllers(m_api, LULIB_CONNECTION_TYPE_ETHERNET, "*"); },
-                      kSearchLimitMs));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuLibAPI_FindControllers(m_api, LULIB_CONNECTION_TYPE_ETHERNET, "*"); },
+                      kSearchWaitsMs));
     responder.Stop();
     EXPECT_GE(responder.Bursts(), 1);
 

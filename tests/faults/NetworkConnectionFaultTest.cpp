@@ -36,7 +36,7 @@ TEST_F(NetworkConnectionFaultTest, RepeatedDropsWhileIdle)
         device.DropConnections();
         ASSERT_TRUE(WaitForEvent(
             [&](const HostEvent&) { return CountOf(Events(), c, LULIB_EVENT_DISCONNECT) == i + 1; }, 3000));
-        EXPECT_FALSE(Timed([&] { return lulib_ILuController_IsConnected(c); }));
+        EXPECT_FALSE(TIMED([&] { return lulib_ILuController_IsConnected(c); }));
         ExpectUsable(c, device);
     }
     EXPECT_EQ(CountOf(Events(), c, LULIB_EVENT_DISCONNECT), cycles);
@@ -51,11 +51,11 @@ TEST_F(NetworkConnectionFaultTest, DropWithTransactionOpen)
     CFaultyNetworkSim& device = AddDevice(0);
     ILuController* c = FindAndConnect(device);
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(Timed([&] { return lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_PARAMS); }));
+    ASSERT_TRUE(TIMED([&] { return lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_PARAMS); }));
     device.DropConnections();
     ASSERT_TRUE(WaitForEvent(DisconnectEventOf(c), 3000));
 
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_WaitForTransaction(c); }));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_WaitForTransaction(c); }));
     EXPECT_EQ(lulib_ILuController_GetTransaction(c), LULIB_TRANSACTION_READ_PARAMS);
     // A second begin is refused while it stays set; a trigger too.
     EXPECT_FALSE(lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_ALL));
@@ -73,11 +73,11 @@ TEST_F(NetworkConnectionFaultTest, DeviceGoneAndBack)
     device.Stop();
     ASSERT_TRUE(WaitForEvent(DisconnectEventOf(c), 3000));
 
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_IsConnected(c); }));
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_ALL); }));
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_Connect(c); }));
-    Timed([&] {
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_IsConnected(c); }));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_ALL); }));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_Connect(c); }));
+    TIMED([&] {
         lulib_ILuController_Disconnect(c);
         return true;
     });
@@ -96,7 +96,7 @@ TEST_F(NetworkConnectionFaultTest, RefusedThenAccepted)
     ILuController* c = Find(closed);
     ASSERT_NE(c, nullptr);
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(Timed([&] { return lulib_ILuController_Connect(c); }));
+        EXPECT_FALSE(TIMED([&] { return lulib_ILuController_Connect(c); }));
     closed.Stop();
 
     CFaultyNetworkSim& open = AddDevice(0);
@@ -114,7 +114,7 @@ TEST_F(NetworkConnectionFaultTest, UnsolicitedMegabytesWhileIdle)
     ASSERT_NE(c, nullptr);
     for (int i = 0; i < 3; ++i)
         device.SendToClients(MegabyteNoise());
-    EXPECT_TRUE(Timed([&] { return lulib_ILuController_IsConnected(c); }));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuController_IsConnected(c); }));
     ExpectUsable(c, device);
     EXPECT_EQ(lulib_ILuController_GetFaultCode(c), 0u);
 }
@@ -138,9 +138,10 @@ TEST_F(NetworkConnectionFaultTest, ExitWithTroubledControllers)
     ASSERT_TRUE(lulib_ILuController_BeginTransaction(b, LULIB_TRANSACTION_READ_PARAMS));
     gone.Stop();
 
+    // Each troubled controller may use one operation budget to close.
     const qint64 start = NowMs();
     ExitLibrary();
-    EXPECT_LT(NowMs() - start, 3000);
+    EXPECT_WITHIN_BUDGET("ExitLibrary", NowMs() - start, 3 * kBudgetMs);
     EXPECT_EQ(lulib_GetLuLibAPI(), nullptr);
 }
 

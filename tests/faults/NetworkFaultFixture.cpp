@@ -111,11 +111,11 @@ std::vector<ILuController*> NetworkFaultFixture::Controllers() const
     return std::vector<ILuController*>(list, list + count);
 }
 
-bool NetworkFaultFixture::RunTransaction(ILuController* controller, unsigned int transaction, int limitMs)
+bool NetworkFaultFixture::RunTransaction(ILuController* controller, unsigned int transaction, int budgetMs)
 {
-    if (!Timed([&] { return lulib_ILuController_BeginTransaction(controller, transaction); }, limitMs))
+    if (!TIMED([&] { return lulib_ILuController_BeginTransaction(controller, transaction); }, budgetMs))
         return false;
-    return Timed([&] { return lulib_ILuController_WaitForTransaction(controller); }, limitMs);
+    return TIMED([&] { return lulib_ILuController_WaitForTransaction(controller); }, budgetMs);
 }
 
 void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetworkSim& device)
@@ -125,8 +125,8 @@ void NetworkFaultFixture::ExpectUsable(ILuController* controller, CFaultyNetwork
     // host's to abort.
     lulib_ILuController_AbortTransaction(controller);
     EXPECT_EQ(lulib_ILuController_GetTransaction(controller), LULIB_TRANSACTION_NONE);
-    if (!Timed([&] { return lulib_ILuController_IsConnected(controller); })) {
-        EXPECT_TRUE(Timed([&] { return lulib_ILuController_Connect(controller); }));
+    if (!TIMED([&] { return lulib_ILuController_IsConnected(controller); })) {
+        EXPECT_TRUE(TIMED([&] { return lulib_ILuController_Connect(controller); }));
     }
     // A device still busy with an earlier answer (late, or megabytes) may
     // take one more attempt.

@@ -34,8 +34,8 @@ class NetworkFaultFixture : public ::testing::Test
 protected:
     // Operation timeout of the cases: short, so that faults end quickly.
     static constexpr double kTimeout = 0.6;
-    // What a blocking call may take beyond its budget (slow sanitizer builds).
-    static constexpr int kSlackMs = 1500;
+    // The budget of a blocking call: the operation timeout.
+    static constexpr int kBudgetMs = int(kTimeout * 1000);
 
     void SetUp() override;
     void TearDown() override;
@@ -55,14 +55,14 @@ protected:
     ILuController* FindAndConnect(const CFaultyNetworkSim& device);
     std::vector<ILuController*> Controllers() const;
 
-    // Runs a blocking call and checks that it kept to its time.
-    template <class Call> auto Timed(Call call, int limitMs = int(kTimeout * 1000) + kSlackMs)
+    // Runs a blocking call and checks that it kept to its budget (call it
+    // through TIMED, which names the call).
+    template <class Call> auto Timed(const CallSite& site, Call call, qint64 budgetMs = kBudgetMs)
     {
-        return TimedCall(call, limitMs);
+        return TimedCall(site, call, budgetMs);
     }
     // Begin and Wait of one transaction, each timed.
-    bool RunTransaction(ILuController* controller, unsigned int transaction,
-                        int limitMs = int(kTimeout * 1000) + kSlackMs);
+    bool RunTransaction(ILuController* controller, unsigned int transaction, int budgetMs = kBudgetMs);
     // The controller works again: connected (reconnected when needed) and a
     // read-all completes.
     void ExpectUsable(ILuController* controller, CFaultyNetworkSim& device);

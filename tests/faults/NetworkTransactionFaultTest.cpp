@@ -86,12 +86,12 @@ TEST_P(NetworkTransactionFaultTest, EndsAsTheProtocolSaysAndRecovers)
                                                  m_rawReply.data(), unsigned(m_rawReply.size()), ";", 1);
     m_device->SetFault(c.request, c.fault);
     // A handshake that fails may use the whole budget of each of its steps.
-    const int limitMs = 2 * int(kTimeout * 1000) + kSlackMs;
-    EXPECT_EQ(Timed([&] { return lulib_ILuController_BeginTransaction(m_controller, c.transaction); }, limitMs),
+    const int budgetMs = 2 * kBudgetMs;
+    EXPECT_EQ(TIMED([&] { return lulib_ILuController_BeginTransaction(m_controller, c.transaction); }, budgetMs),
               c.begins);
     bool completed = false;
     if (c.begins) {
-        completed = Timed([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, limitMs);
+        completed = TIMED([&] { return lulib_ILuController_WaitForTransaction(m_controller); }, budgetMs);
         if (c.wait != Outcome::EitherByTick) {
             EXPECT_EQ(completed, c.wait == Outcome::Completes);
         }
@@ -142,13 +142,13 @@ TEST_F(NetworkProtocolFaultTest, SoftwareTriggerOnADroppingDevice)
 {
     ILuController* c = m_controller;
     m_device->SetFault("XT#", DeviceFault::Drop);
-    EXPECT_TRUE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
     EXPECT_TRUE(m_device->WaitForOpenConnections(0, 3000));
     ASSERT_TRUE(WaitForEvent([c](const HostEvent& e) { return e.controller == c && e.event == LULIB_EVENT_DISCONNECT; },
                              3000));
-    EXPECT_FALSE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+    EXPECT_FALSE(TIMED([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
     ExpectUsable(c, *m_device);
-    EXPECT_TRUE(Timed([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
+    EXPECT_TRUE(TIMED([&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }));
 }
 
 // A reply that carries thousands of fault and limit messages, some of them
@@ -169,7 +169,7 @@ TEST_F(NetworkProtocolFaultTest, FloodOfDeviceMessages)
     const double budget = 4.0;
     lulib_ILuLibAPI_SetOperationTimeout(m_api, budget);
     const int eventsBefore = int(Events().size());
-    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL, int(budget * 1000) + kSlackMs));
+    EXPECT_TRUE(RunTransaction(m_controller, READ_ALL, int(budget * 1000)));
     lulib_ILuLibAPI_SetOperationTimeout(m_api, kTimeout);
     int reported = 0;
     for (const HostEvent& e : Events().mid(eventsBefore))

@@ -2,6 +2,7 @@
 // end with false after their attempts, polling in their 20 ms steps rather
 // than spinning on the dead connection.
 #include "CLuLibAPI.h"
+#include "TimeBound.h"
 #include "transport/CTcpSocket.h"
 
 #include <QHostAddress>
@@ -76,8 +77,9 @@ TEST(RequestHelperFaultTest, SendAndWaitOnAClosedConnectionPollsInSteps)
                                                QStringLiteral("+")));
     const double cpu = ThreadCpuSeconds() - cpuBefore;
     const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, qint64(attempts * attemptSeconds * 1000) - 20);
-    EXPECT_LT(elapsed, qint64(attempts * attemptSeconds * 1000) + 1000);
+    const qint64 waitsMs = qint64(attempts * attemptSeconds * 1000);
+    EXPECT_AT_LEAST_WAIT("SendAndWaitForText", elapsed, waitsMs - 20);
+    EXPECT_WITHIN_BUDGET("SendAndWaitForText", elapsed, waitsMs);
     // Polling in 20 ms steps costs next to nothing; spinning costs it all.
     EXPECT_LT(cpu, 0.25 * elapsed / 1000.0) << "the wait spun on the closed connection";
 }

@@ -42,9 +42,9 @@ void SerialFaultFixture::TearDown()
 
 bool SerialFaultFixture::RunTransaction(unsigned int transaction)
 {
-    if (!Timed([&] { return m_controller->BeginTransaction(Transaction(transaction)); }))
+    if (!TIMED([&] { return m_controller->BeginTransaction(Transaction(transaction)); }))
         return false;
-    return Timed([&] { return m_controller->WaitForTransaction(); });
+    return TIMED([&] { return m_controller->WaitForTransaction(); });
 }
 
 void SerialFaultFixture::ExpectUsable()
@@ -52,7 +52,7 @@ void SerialFaultFixture::ExpectUsable()
     m_device->ClearFaults();
     m_controller->AbortTransaction();
     EXPECT_EQ(m_controller->GetTransaction(), TRANSACTION_NONE);
-    EXPECT_TRUE(Timed([&] { return m_controller->IsConnected(); }));
+    EXPECT_TRUE(TIMED([&] { return m_controller->IsConnected(); }));
     bool read = false;
     for (int attempt = 0; attempt < kUsableAttempts && !read; ++attempt)
         read = RunTransaction(TRANSACTION_READ_ALL);

@@ -25,15 +25,16 @@ class SerialFaultFixture : public ::testing::Test
 protected:
     // Operation timeout of the cases: ten handshake attempts of 0.1 s.
     static constexpr double kTimeout = 1.0;
-    static constexpr int kSlackMs = 1500;
+    static constexpr int kBudgetMs = int(kTimeout * 1000);
 
     void SetUp() override;
     void TearDown() override;
 
-    // Runs a blocking call and checks that it kept to its time.
-    template <class Call> auto Timed(Call call, int limitMs = int(kTimeout * 1000) + kSlackMs)
+    // Runs a blocking call and checks that it kept to its budget (call it
+    // through TIMED, which names the call).
+    template <class Call> auto Timed(const CallSite& site, Call call, qint64 budgetMs = kBudgetMs)
     {
-        return TimedCall(call, limitMs);
+        return TimedCall(site, call, budgetMs);
     }
     bool RunTransaction(unsigned int transaction);
     // The controller works again on a device that behaves: a read and a

@@ -44,9 +44,9 @@ TEST_P(SerialTransactionFaultTest, EndsAsTheProtocolSaysAndRecovers)
     ASSERT_NE(delayBefore, kDeviceDelayTicks * 1e-6);
 
     m_device->SetFault(c.request, c.fault, c.skip);
-    EXPECT_EQ(Timed([&] { return m_controller->BeginTransaction(c.transaction); }), c.begins);
+    EXPECT_EQ(TIMED([&] { return m_controller->BeginTransaction(c.transaction); }), c.begins);
     if (c.begins) {
-        EXPECT_FALSE(Timed([&] { return m_controller->WaitForTransaction(); }));
+        EXPECT_FALSE(TIMED([&] { return m_controller->WaitForTransaction(); }));
     }
     EXPECT_EQ(m_controller->GetTransaction(), TRANSACTION_NONE);
     EXPECT_EQ(ModelDelay(), delayBefore);
@@ -58,13 +58,13 @@ TEST_P(SerialTransactionFaultTest, EndsAsTheProtocolSaysAndRecovers)
     }
     // The device has gone: everything fails within its time, nothing hangs.
     EXPECT_FALSE(RunTransaction(READ));
-    Timed([&] {
+    TIMED([&] {
         m_controller->Disconnect();
         return true;
     });
-    EXPECT_FALSE(Timed([&] { return m_controller->IsConnected(); }));
-    EXPECT_FALSE(Timed([&] { return m_controller->SendSoftwareTrigger(0); }));
-    EXPECT_FALSE(Timed([&] { return m_controller->Connect(); }));
+    EXPECT_FALSE(TIMED([&] { return m_controller->IsConnected(); }));
+    EXPECT_FALSE(TIMED([&] { return m_controller->SendSoftwareTrigger(0); }));
+    EXPECT_FALSE(TIMED([&] { return m_controller->Connect(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SerialTransactionFaultTest, ::testing::Values(

@@ -133,6 +133,28 @@ bool CSerialDeviceSim::WaitForLine(const QByteArray& line, int timeoutMs) const
                                       [&] { return m_lines.Entries().contains(line); });
 }
 
+bool CSerialDeviceSim::WaitUntilIdle(int timeoutMs)
+{
+    // Idle a few times in a row: between reading a request and sending its
+    // answer the device looks idle for a moment.
+    const int kIdleChecks = 3;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int idleChecks = 0;
+    while (Clock::now() < deadline) {
+        bool idle = false;
+        if (m_sendLock.try_lock()) {
+            pollfd slot {m_masterFd, POLLIN, 0};
+            idle = m_masterFd >= 0 && ::poll(&slot, 1, 0) == 0;
+            m_sendLock.unlock();
+        }
+        idleChecks = idle ? idleChecks + 1 : 0;
+        if (idleChecks >= kIdleChecks)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 bool CSerialDeviceSim::Send(const QByteArray& data)
 {
     std::lock_guard<std::mutex> locker(m_sendLock);

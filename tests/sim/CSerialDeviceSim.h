@@ -67,6 +67,10 @@ public:
     // Bounded waits for what the device receives; false when the time ran out.
     bool WaitForReceivedBytes(int count, int timeoutMs) const;
     bool WaitForLine(const QByteArray& line, int timeoutMs) const;
+    // Waits until the device has nothing left to do: no request waiting to be
+    // read, no answer on its way out (an answer of megabytes that nobody
+    // reads is given up after 1 s). False when the time ran out.
+    bool WaitUntilIdle(int timeoutMs);
 
     // Device output towards the port, paced when the option is on. Callable
     // from any thread; false when the line would not take the bytes within 1 s.

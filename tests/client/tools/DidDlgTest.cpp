@@ -4,6 +4,7 @@
 // edit and page-by-page write with the exchanges the device saw, failed and
 // silent pages, the image's capacity, and definition files.
 #include "ClientTestMain.h"
+#include "TimeBound.h"
 #include "ToolsTestSupport.h"
 #include "tools/CCircuitWidget.h"
 #include "tools/CDidDlg.h"
@@ -351,10 +352,12 @@ void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()
     m_device->SetRawAnswer(PageRequest(image, 9), QByteArray());
     const int start = m_device->ReceivedLines().Count();
 
+    // The page's 10 s, shortened to 1 s.
+    dialog.SetTimeScale(0.1);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!dialog.WriteEEPROM());
-    QVERIFY(clock.elapsed() >= 10000);
+    QVERIFY_AT_LEAST_WAIT("WriteEEPROM", clock.elapsed(), 1000);
     QList<QByteArray> requests;
     for (const QByteArray& line : WriteExchanges(start)) {
         if (line.startsWith("UL#"))

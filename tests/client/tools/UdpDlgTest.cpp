@@ -4,6 +4,7 @@
 // with its answer as the device saw it, a silent port and a late answer, no
 // second send while one runs, and port names told apart by their end.
 #include "ClientTestMain.h"
+#include "TimeBound.h"
 #include "tools/CUdpDlg.h"
 
 #include "sim/CSerialDeviceSim.h"
@@ -108,7 +109,8 @@ private slots:
 
 private:
     // Runs one serial send to a device in the given mode; the device's lines.
-    QList<QByteArray> SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs = nullptr);
+    QList<QByteArray> SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs = nullptr,
+                                   double timeScale = 1.0);
 };
 
 void UdpDlgTest::initTestCase()
@@ -190,13 +192,15 @@ void UdpDlgTest::limitedBroadcastLeavesOnce()
     QCOMPARE(count, 1);
 }
 
-QList<QByteArray> UdpDlgTest::SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs)
+QList<QByteArray> UdpDlgTest::SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs,
+                                           double timeScale)
 {
     CConsoleDeviceSim device(mode);
     if (!device.Start())
         return {"device did not start"};
     sim::CScopedSerialPortList ports({&device});
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    console.SetTimeScale(timeScale);
     console.m_message->setPlainText(QStringLiteral("RV"));
     QElapsedTimer clock;
     clock.start();
@@ -223,10 +227,12 @@ void UdpDlgTest::silentPortFailsAfterThreeWrites()
 {
     QString received;
     qint64 elapsed = 0;
-    const QList<QByteArray> lines = SendToDevice(CConsoleDeviceSim::Mode::Silent, &received, &elapsed);
+    // Three writes, each followed by a pause of 100 ms and a wait of 1 s,
+    // shortened tenfold.
+    const QList<QByteArray> lines = SendToDevice(CConsoleDeviceSim::Mode::Silent, &received, &elapsed, 0.1);
     QCOMPARE(lines.mid(1), QList<QByteArray>({"&RV", "&RV", "&RV"}));
     QCOMPARE(received, QStringLiteral("Send failed."));
-    QVERIFY(elapsed >= 3000);
+    QVERIFY_AT_LEAST_WAIT("the console's send", elapsed, 3 * 100);
 }
 
 void UdpDlgTest::lateAnswerIsShownWhole()

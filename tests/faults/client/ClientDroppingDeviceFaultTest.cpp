@@ -2,6 +2,7 @@
 // send and Fire: the window stops watching, gives its controls back, shows
 // the library's message in the log and connects again.
 #include "CFaultyNetworkSim.h"
+#include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "UserStep.h"
@@ -16,12 +17,14 @@ namespace {
 
 // What the library logs when a controller's connection goes.
 const char kDropMessage[] = "Connection timeout.";
-// A drop seen in a reply ends the step at once; this bounds waiting for it
-// on a loaded machine.
+// How long the test waits for what a step leaves behind.
 const int kEndMs = 8000;
+// A drop seen in a reply ends the step at once: its exchanges up to the
+// drop and a tick or two of the window's watch (50 ms each).
+const int kDropSeenMs = 1000;
 // A drop at the opening handshake is seen only when the library's handshake
 // tries have used up the transaction's time (10 s).
-const int kHandshakeEndMs = 10000 + 4000;
+const int kHandshakeTimeMs = 10000;
 
 
 // The software trigger mode of the device's parameter set.
@@ -111,21 +114,21 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep_data()
     QTest::addColumn<UserStep>("step");
     QTest::addColumn<QByteArray>("request");   // the line the device drops at ('#' ends a prefix)
     QTest::addColumn<int>("fault");
-    QTest::addColumn<int>("endMs");
+    QTest::addColumn<int>("budgetMs");
     const int drop = int(DeviceFault::Drop);
     const int half = int(DeviceFault::HalfThenDrop);
-    QTest::newRow("connect: read-all handshake") << UserStep::Connect << QByteArray("+") << drop << kHandshakeEndMs;
-    QTest::newRow("connect: read-all request") << UserStep::Connect << QByteArray("RA") << drop << kEndMs;
-    QTest::newRow("connect: half the read-all") << UserStep::Connect << QByteArray("RA") << half << kEndMs;
-    QTest::newRow("read: handshake") << UserStep::Read << QByteArray("+") << drop << kHandshakeEndMs;
-    QTest::newRow("read: request") << UserStep::Read << QByteArray("RA") << drop << kEndMs;
-    QTest::newRow("read: half the reply") << UserStep::Read << QByteArray("RA") << half << kEndMs;
-    QTest::newRow("read: closing handshake") << UserStep::Read << QByteArray("-") << drop << kEndMs;
-    QTest::newRow("send: first parameter") << UserStep::Send << QByteArray("PE#") << drop << kEndMs;
-    QTest::newRow("send: store") << UserStep::Send << QByteArray("SP") << drop << kEndMs;
-    QTest::newRow("send: half the store's reply") << UserStep::Send << QByteArray("SP") << half << kEndMs;
-    QTest::newRow("fire: trigger") << UserStep::Fire << QByteArray("XT#") << drop << kHandshakeEndMs;
-    QTest::newRow("fire: status read") << UserStep::Fire << QByteArray("RT") << drop << kEndMs;
+    QTest::newRow("connect: read-all handshake") << UserStep::Connect << QByteArray("+") << drop << kHandshakeTimeMs;
+    QTest::newRow("connect: read-all request") << UserStep::Connect << QByteArray("RA") << drop << kDropSeenMs;
+    QTest::newRow("connect: half the read-all") << UserStep::Connect << QByteArray("RA") << half << kDropSeenMs;
+    QTest::newRow("read: handshake") << UserStep::Read << QByteArray("+") << drop << kHandshakeTimeMs;
+    QTest::newRow("read: request") << UserStep::Read << QByteArray("RA") << drop << kDropSeenMs;
+    QTest::newRow("read: half the reply") << UserStep::Read << QByteArray("RA") << half << kDropSeenMs;
+    QTest::newRow("read: closing handshake") << UserStep::Read << QByteArray("-") << drop << kDropSeenMs;
+    QTest::newRow("send: first parameter") << UserStep::Send << QByteArray("PE#") << drop << kDropSeenMs;
+    QTest::newRow("send: store") << UserStep::Send << QByteArray("SP") << drop << kDropSeenMs;
+    QTest::newRow("send: half the store's reply") << UserStep::Send << QByteArray("SP") << half << kDropSeenMs;
+    QTest::newRow("fire: trigger") << UserStep::Fire << QByteArray("XT#") << drop << kHandshakeTimeMs;
+    QTest::newRow("fire: status read") << UserStep::Fire << QByteArray("RT") << drop << kDropSeenMs;
 }
 
 void ClientDroppingDeviceFaultTest::dropAtEachStep()
@@ -133,7 +136,7 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
     QFETCH(UserStep, step);
     QFETCH(QByteArray, request);
     QFETCH(int, fault);
-    QFETCH(int, endMs);
+    QFETCH(int, budgetMs);
     // Fire needs the software trigger mode; the send goes in the default mode.
     StartDevice({}, step == UserStep::Fire ? kSoftwareTriggerModeCode : 0);
     CLuLibClient& w = *m_window;
@@ -150,9 +153,9 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
     QPushButton* button = StepButton(w, step);
     QVERIFY(button && button->isEnabled());
     button->click();
-    QVERIFY(WaitForIdle(w, endMs));
+    QVERIFY(WaitForIdle(w, int(lulib::test::TimeBoundMs(budgetMs))));
     CheckControlsBack();
-    QVERIFY2(clock.elapsed() < endMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY_WITHIN_BUDGET("the step", clock.elapsed(), budgetMs);
     // The step reached the device before it dropped.
     QVERIFY(m_device->WaitForLine(request.endsWith('#') ? request + QByteArray::number(0) : request, 0)
             || request.endsWith('#'));

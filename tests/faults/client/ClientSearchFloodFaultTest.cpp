@@ -2,6 +2,7 @@
 // answer the system's receive buffer let through, each once, the search
 // keeps its time, and the window stays usable with that many rows.
 #include "CDiscoveryFlood.h"
+#include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 
@@ -15,9 +16,9 @@ using namespace lulib::test;
 namespace {
 
 const int kControllers = 1000;
-// The search's fixed waits and what a loaded machine may add, also for
-// creating and listing a thousand controllers.
-const int kSearchLimitMs = 650 + 10000;
+// The search's fixed waits (three probe rounds of 200 ms and the pause
+// after them) and creating and listing a thousand controllers, 5 ms each.
+const int kSearchWaitsMs = 3 * 200 + 50 + kControllers * 5;
 
 sim::NetworkDeviceIdentity FloodDevice(int index)
 {
@@ -91,7 +92,7 @@ void ClientSearchFloodFaultTest::thousandAnswersFillTheTree()
           ReadSetting("/proc/sys/net/core/rmem_max").constData());
     // The library reads while they arrive: at least what the buffer alone holds.
     QVERIFY2(listed >= qMin(held, kControllers), qPrintable(QStringLiteral("%1 < %2").arg(listed).arg(held)));
-    QVERIFY2(searchMs < kSearchLimitMs, qPrintable(QString::number(searchMs)));
+    QVERIFY_WITHIN_BUDGET("the search", searchMs, kSearchWaitsMs);
 
     // Usable with that many rows: the last one selects and shows, a new search runs.
     QTreeWidgetItem* last = window.m_controllersTree->topLevelItem(listed - 1);

@@ -3,6 +3,7 @@
 // at its own time limit, gives its controls back as the library reports the
 // controller, shows what the library logged and still disconnects.
 #include "CFaultySerialLuxSim.h"
+#include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "UserStep.h"
@@ -15,8 +16,8 @@ using lulib::faults::DeviceFault;
 
 namespace {
 
-// The window's transaction time limit (10 s) and what a loaded machine adds.
-const int kEndMs = 10000 + 4000;
+// The window's transaction time limit: no step outlasts it.
+const int kTransactionLimitMs = 10000;
 
 
 } // namespace
@@ -100,8 +101,8 @@ void ClientSerialHangUpFaultTest::serialHangUpAtEachStep()
     QPushButton* button = StepButton(w, step);
     QVERIFY(button && button->isEnabled());
     button->click();
-    QVERIFY(WaitForIdle(w, kEndMs));
-    QVERIFY2(clock.elapsed() < kEndMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(WaitForIdle(w, int(lulib::test::TimeBoundMs(kTransactionLimitMs))));
+    QVERIFY_WITHIN_BUDGET("the step", clock.elapsed(), kTransactionLimitMs);
     // The controls follow what the library says of the controller.
     const bool connected = controller.IsConnected();
     QVERIFY(!w.m_progressBar->isVisible());

@@ -3,6 +3,7 @@
 // write reports failure (its result), the pages the link still carries go
 // out, and once the device is mended the dialog writes and reads back.
 #include "ClientTestMain.h"
+#include "TimeBound.h"
 #include "tools/CDidDlg.h"
 #include "tools/ToolsTestSupport.h"
 
@@ -89,6 +90,9 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
 
     CDidDlg dialog;
     dialog.SetController(controller);
+    // The page's 10 s, shortened to 2 s (still longer than the library's wait).
+    const int pageWaitMs = 2000;
+    dialog.SetTimeScale(0.2);
     dialog.show();
     QVERIFY(dialog.m_writeButton->isEnabled());
     device.SetFault(request, fault);
@@ -96,8 +100,9 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!dialog.WriteEEPROM());
-    // The faulty page is given up after its 10 s at most; the others follow.
-    QVERIFY2(clock.elapsed() < 16 * 1000, qPrintable(QString::number(clock.elapsed())));
+    // The faulty page is given up after its wait at most; the sixteen pages'
+    // exchanges, quick ones, come beside it.
+    QVERIFY_WITHIN_BUDGET("WriteEEPROM", clock.elapsed(), pageWaitMs + 16 * 100);
     QVERIFY(dialog.isEnabled());
     int pages = 0;
     for (const QByteArray& line : device.ReceivedLines().Entries().mid(start))

@@ -2,6 +2,7 @@
 // through the internal API with scripted controllers.
 
 #include "CCallbackEventHandler.h"
+#include "TimeBound.h"
 #include "CLuLibAPI.h"
 #include "FakeController.h"
 #include "LibraryGlobals.h"
@@ -100,7 +101,8 @@ TEST_F(ApiWorkerTest, NegativeTimeoutMakesBlockingCallsFailAtOnce)
     EXPECT_EQ(fake->beginCalls, 0);
     EXPECT_FALSE(fake->SendSoftwareTrigger(0));
     EXPECT_EQ(fake->triggerCalls, 0);
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Refused without waiting.
+    EXPECT_WITHIN_BUDGET("the refused calls", timer.elapsed(), 0);
 
     ASSERT_TRUE(receiver.WaitForEvents(1));
     const RecordingReceiver::Event event = receiver.Events().first();
@@ -255,7 +257,8 @@ TEST_F(ApiWorkerTest, CallsFromInsideACallbackAreRefusedAtOnce)
     EXPECT_FALSE(inner.find);
     EXPECT_FALSE(inner.begin);
     EXPECT_TRUE(inner.registered);
-    EXPECT_LT(inner.elapsedMs, 1000);
+    // The calls from the callback are refused without waiting.
+    EXPECT_WITHIN_BUDGET("the calls from the callback", inner.elapsedMs, 0);
     EXPECT_EQ(fake->connectCalls, 1);
     EXPECT_EQ(CLuLibAPI::Instance(), api);
 

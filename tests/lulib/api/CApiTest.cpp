@@ -2,6 +2,7 @@
 // address conversions, returned texts, callback registration, exports.
 
 #include "LuLibSDK.h"
+#include "TimeBound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,7 +94,7 @@ TEST_F(CApiTest, OperationTimeout)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(lulib_ILuLibAPI_FindControllers(api, LULIB_CONNECTION_TYPE_SERIAL | LULIB_CONNECTION_TYPE_ETHERNET, "*"));
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_WITHIN_BUDGET("FindControllers", timer.elapsed(), 0);
 
     // A timeout of 0 gives the request 3.0 s, enough to start the search.
     lulib_ILuLibAPI_SetOperationTimeout(api, 0.0);

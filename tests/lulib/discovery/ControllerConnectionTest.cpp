@@ -1,4 +1,5 @@
 #include "LibraryFixture.h"
+#include "TimeBound.h"
 
 #include "PrivateNetwork.h"
 
@@ -98,7 +99,8 @@ TEST_F(ControllerConnectionTest, ConnectRefused)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(lulib_ILuController_Connect(c));
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Refused at once: well within the operation timeout.
+    EXPECT_WITHIN_BUDGET("Connect", clock.elapsed(), qint64(lulib_ILuLibAPI_GetOperationTimeout(m_api) * 1000));
     ASSERT_TRUE(WaitForEvents(LogOf(c, QStringLiteral("Could not connect to device.")), 1, 2000));
     for (const RecordedEvent& e : Events()) {
         if (e.text == QStringLiteral("Could not connect to device.")) {
@@ -126,8 +128,8 @@ TEST_F(ControllerConnectionTest, ConnectWithinBudgetToSilentAddress)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(lulib_ILuController_Connect(c));
-    EXPECT_GE(clock.elapsed(), 400);
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_AT_LEAST_WAIT("Connect", clock.elapsed(), 400);
+    EXPECT_WITHIN_BUDGET("Connect", clock.elapsed(), 500);
     EXPECT_FALSE(lulib_ILuController_IsConnected(c));
 }
 

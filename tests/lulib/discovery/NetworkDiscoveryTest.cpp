@@ -1,4 +1,5 @@
 #include "LibraryFixture.h"
+#include "TimeBound.h"
 
 #include "PrivateNetwork.h"
 
@@ -317,15 +318,15 @@ TEST_F(NetworkDiscoveryTest, SearchDuration)
     {
         int mask;
         const char* models;
-        int minMs, maxMs;
+        int waitsMs;   // its fixed waits
         size_t found;
         bool broadcast;
     };
     const Case cases[] = {
-        {LULIB_CONNECTION_TYPE_ETHERNET, "*", 600, 1000, 1, true},
-        {LULIB_CONNECTION_TYPE_NETWORK_MASK, "ENLUX", 600, 1000, 1, true},
-        {LULIB_CONNECTION_TYPE_ETHERNET, "", 40, 300, 0, false},
-        {0, "*", 40, 300, 0, false},
+        {LULIB_CONNECTION_TYPE_ETHERNET, "*", 3 * 200 + 50, 1, true},
+        {LULIB_CONNECTION_TYPE_NETWORK_MASK, "ENLUX", 3 * 200 + 50, 1, true},
+        {LULIB_CONNECTION_TYPE_ETHERNET, "", 50, 0, false},
+        {0, "*", 50, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + " " + c.models);
@@ -334,8 +335,8 @@ TEST_F(NetworkDiscoveryTest, SearchDuration)
         clock.start();
         ASSERT_TRUE(Find(c.mask, c.models));
         const qint64 elapsed = clock.elapsed();
-        EXPECT_GE(elapsed, c.minMs);
-        EXPECT_LE(elapsed, c.maxMs);
+        EXPECT_AT_LEAST_WAIT("FindControllers", elapsed, c.waitsMs - 50);
+        EXPECT_WITHIN_BUDGET("FindControllers", elapsed, c.waitsMs);
         EXPECT_EQ(Controllers().size(), c.found);
         EXPECT_EQ(device.DiscoveryRequestCount() > requestsBefore, c.broadcast);
     }

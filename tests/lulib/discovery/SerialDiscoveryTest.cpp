@@ -1,4 +1,5 @@
 #include "lulib/families/serial/SerialLibraryFixture.h"
+#include "TimeBound.h"
 
 #include <QElapsedTimer>
 
@@ -103,14 +104,17 @@ TEST_F(SerialDiscoveryTest, TimingEnvelopes)
         const char* name;
         const char* device;
         const char* models;
-        qint64 minMs, maxMs;
+        qint64 leastMs;    // the waits it makes in any case
+        qint64 budgetMs;   // all its fixed waits
     };
+    // Probe rounds of 200 ms (the first poll of 20 ms finds an answer), the
+    // pause of 50 ms, identification rounds of 1 s.
     const Envelope envelopes[] = {
-        // Five probe rounds of 200 ms.
-        {"silent port", "silent", "LU1,LU6", 950, 1600},
-        // Three identification rounds of 1 s.
-        {"model not asked for", "LU6", "LU1", 2950, 3800},
-        {"found at once", "LU6", "LU6", 50, 700},
+        // Five probe rounds.
+        {"silent port", "silent", "LU1,LU6", 1000, 5 * 200 + 50},
+        // Three identification rounds.
+        {"model not asked for", "LU6", "LU1", 3000, 200 + 50 + 3 * 1000},
+        {"found at once", "LU6", "LU6", 50, 20 + 50 + 20},
     };
     for (const Envelope& e : envelopes) {
         SCOPED_TRACE(e.name);
@@ -118,8 +122,8 @@ TEST_F(SerialDiscoveryTest, TimingEnvelopes)
         SetUp();
         AddDevice(e.device);
         const qint64 ms = TimedFind(e.models);
-        EXPECT_GE(ms, e.minMs);
-        EXPECT_LE(ms, e.maxMs);
+        EXPECT_AT_LEAST_WAIT("FindControllers", ms, e.leastMs - 50);
+        EXPECT_WITHIN_BUDGET("FindControllers", ms, e.budgetMs);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "transport/CSerialPort.h"
+#include "TimeBound.h"
 
 #include "CSerialDeviceSim.h"
 
@@ -391,8 +392,8 @@ TEST_F(SerialPortTest, OpenOfAPortThatKeepsSendingGivesUpAfterTenRounds)
     streaming = false;
     talker.join();
     EXPECT_TRUE(opened);
-    EXPECT_GE(elapsed, 900);
-    EXPECT_LT(elapsed, 2500);
+    EXPECT_AT_LEAST_WAIT("Open", elapsed, 900);
+    EXPECT_WITHIN_BUDGET("Open", elapsed, 1000);
 }
 
 TEST_F(SerialPortTest, ReadsReturnAtOnceWithWhatIsQueued)
@@ -406,7 +407,7 @@ TEST_F(SerialPortTest, ReadsReturnAtOnceWithWhatIsQueued)
     EXPECT_TRUE(port.Read(16).isEmpty());
     EXPECT_TRUE(port.Peek(16).isEmpty());
     EXPECT_EQ(port.BytesAvailable(), 0);
-    EXPECT_LT(timer.elapsed(), 50);
+    EXPECT_WITHIN_BUDGET("the reads", timer.elapsed(), 0);
 
     // CR and LF cross the line untranslated in both directions.
     SendAndWaitQueued("ab\r\ncd\nef\r");
@@ -448,13 +449,13 @@ TEST_F(SerialPortTest, WaitForReadyReadPollsInTwentyMillisecondSteps)
 
     timer.start();
     EXPECT_FALSE(port.WaitForReadyRead(0.0));
-    EXPECT_LT(timer.elapsed(), 15);
+    EXPECT_WITHIN_BUDGET("WaitForReadyRead(0.0)", timer.elapsed(), 0);
 
     // 0.05 s: three sleeps of 20 ms.
     timer.start();
     EXPECT_FALSE(port.WaitForReadyRead(0.05));
-    EXPECT_GE(timer.elapsed(), 58);
-    EXPECT_LT(timer.elapsed(), 250);
+    EXPECT_AT_LEAST_WAIT("WaitForReadyRead(0.05)", timer.elapsed(), 58);
+    EXPECT_WITHIN_BUDGET("WaitForReadyRead(0.05)", timer.elapsed(), 3 * 20);
 
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -464,13 +465,13 @@ TEST_F(SerialPortTest, WaitForReadyReadPollsInTwentyMillisecondSteps)
     EXPECT_TRUE(port.WaitForReadyRead(2.0));
     const qint64 waited = timer.elapsed();
     later.join();
-    EXPECT_GE(waited, 95);
-    EXPECT_LT(waited, 600);
+    EXPECT_AT_LEAST_WAIT("WaitForReadyRead(2.0)", waited, 95);
+    EXPECT_WITHIN_BUDGET("WaitForReadyRead(2.0)", waited, 100);
 
     // Bytes already there: true without sleeping.
     timer.start();
     EXPECT_TRUE(port.WaitForReadyRead(0.0));
-    EXPECT_LT(timer.elapsed(), 15);
+    EXPECT_WITHIN_BUDGET("WaitForReadyRead(0.0)", timer.elapsed(), 0);
 }
 
 TEST_F(SerialPortTest, WriteFlushesAndTheDeviceSeesTheExactBytes)
@@ -484,6 +485,8 @@ TEST_F(SerialPortTest, WriteFlushesAndTheDeviceSeesTheExactBytes)
     EXPECT_TRUE(port.Flush());
     ASSERT_TRUE(m_device.WaitForReceivedBytes(12, 1000));
     EXPECT_EQ(m_device.ReceivedBytes(), QByteArray("*GA\rC#0#12\r\n"));
+    // The device logs the lines just after the bytes.
+    ASSERT_TRUE(m_device.WaitForLine("C#0#12", 1000));
     EXPECT_EQ(m_device.ReceivedLines().Entries(), (QList<QByteArray>{"*GA", "C#0#12"}));
 
     port.Close(1.0);
@@ -526,8 +529,8 @@ TEST(SerialPortWriteTimeoutTest, WriteGivesUpWithinItsPerByteTimeout)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(port.Write("PC\r\n"), 0);
-    EXPECT_GE(timer.elapsed(), 18);
-    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_AT_LEAST_WAIT("Write", timer.elapsed(), 18);
+    EXPECT_WITHIN_BUDGET("Write", timer.elapsed(), 4 * 5);
     port.Close(1.0);
     ::close(filler);
     ::close(master);

@@ -1,4 +1,5 @@
 #include "transport/CTcpSocket.h"
+#include "TimeBound.h"
 
 #include "LoopbackPeer.h"
 #include "platform/TcpKeepAlive.h"
@@ -75,7 +76,7 @@ TEST_F(CTcpSocketTest, CloseOfNeverConnectedTransportReturnsAtOnce)
     QElapsedTimer clock;
     clock.start();
     m_transport->Close(5.0);
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_WITHIN_BUDGET("Close", clock.elapsed(), 0);
     EXPECT_FALSE(m_transport->IsOpen());
     EXPECT_EQ(m_stateSignals, 0);
 }
@@ -89,7 +90,7 @@ TEST_F(CTcpSocketTest, CloseThatCannotWaitEndsTheConnectionAnyway)
     QElapsedTimer clock;
     clock.start();
     m_transport->Close(0.1);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_WITHIN_BUDGET("Close", clock.elapsed(), 100);
     EXPECT_FALSE(m_transport->IsOpen());
     ProcessEventsFor(100);
     EXPECT_EQ(m_stateSignals, 1);
@@ -182,8 +183,8 @@ TEST_F(CTcpSocketTest, OpenThatTimesOutLeavesNoPendingAttempt)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(transport.Open(0.3));
-    EXPECT_GE(clock.elapsed(), 280);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_AT_LEAST_WAIT("Open", clock.elapsed(), 280);
+    EXPECT_WITHIN_BUDGET("Open", clock.elapsed(), 300);
     EXPECT_FALSE(transport.IsOpen());
 
     // Once the device accepts again, the abandoned attempt must not connect

@@ -1,4 +1,5 @@
 #include "transport/CUdpSocket.h"
+#include "TimeBound.h"
 
 #include "LoopbackPeer.h"
 #include "PrivateNamespace.h"
@@ -200,7 +201,8 @@ TEST_F(CUdpSocketTest, WaitForDatagramsWatchesEverySocket)
     ASSERT_GT(socket.SendBroadcastDatagram("Brivona#D", device.Port()), 0);
     clock.restart();
     EXPECT_TRUE(socket.WaitForDatagrams(2.0));
-    EXPECT_LT(clock.elapsed(), 1500);
+    // The answer comes at once over loopback.
+    EXPECT_WITHIN_BUDGET("WaitForDatagrams", clock.elapsed(), 0);
     EXPECT_TRUE(socket.hasPendingDatagrams());
 }
 

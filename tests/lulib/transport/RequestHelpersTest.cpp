@@ -1,4 +1,5 @@
 #include "CLuLibAPI.h"
+#include "TimeBound.h"
 #include "transport/CTcpSocket.h"
 
 #include "LoopbackPeer.h"
@@ -84,7 +85,7 @@ TEST_F(ReadLineTest, NothingThereFailsAtOnce)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(CLuLibAPI::ReadLine(m_transport.get(), line, "\r"));
-    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_WITHIN_BUDGET("ReadLine", clock.elapsed(), 0);
     EXPECT_TRUE(line.isEmpty());
 }
 
@@ -95,7 +96,8 @@ TEST_F(ReadLineTest, IncompleteLineStaysUntilItsEndArrives)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(CLuLibAPI::ReadLine(m_transport.get(), line, "\r"));
-    EXPECT_LT(clock.elapsed(), 200);
+    // Two polls of 20 ms for the rest of the line.
+    EXPECT_WITHIN_BUDGET("ReadLine", clock.elapsed(), 2 * 20);
     EXPECT_EQ(m_transport->BytesAvailable(), 4);
     DeviceSends("6\r");
     EXPECT_TRUE(CLuLibAPI::ReadLine(m_transport.get(), line, "\r"));
@@ -175,11 +177,10 @@ TEST_F(SendAndWaitForTextTest, SilentDeviceGetsTheRequestOncePerAttempt)
         int retries;
         double timeout;
         int writes;
-        int minMs;
-        int maxMs;
+        int waitsMs;   // the attempts' time, at least one poll of 20 ms
     };
     // At least one attempt and one poll, even with retries 0 or timeout 0.
-    const Case cases[] = {{3, 0.1, 3, 290, 800}, {0, 0.0, 1, 15, 200}, {1, 0.05, 1, 45, 300}};
+    const Case cases[] = {{3, 0.1, 3, 300}, {0, 0.0, 1, 20}, {1, 0.05, 1, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.retries);
         CLoopbackTcpDevice device;
@@ -188,8 +189,8 @@ TEST_F(SendAndWaitForTextTest, SilentDeviceGetsTheRequestOncePerAttempt)
         clock.start();
         EXPECT_FALSE(CLuLibAPI::SendAndWaitForText(c.retries, c.timeout, transport.get(), "RA\r", "A!"));
         const qint64 elapsed = clock.elapsed();
-        EXPECT_GE(elapsed, c.minMs);
-        EXPECT_LT(elapsed, c.maxMs);
+        EXPECT_AT_LEAST_WAIT("SendAndWaitForText", elapsed, c.waitsMs - 10);
+        EXPECT_WITHIN_BUDGET("SendAndWaitForText", elapsed, c.waitsMs);
         QElapsedTimer settle;
         settle.start();
         while (device.Received().count("RA\r") < c.writes && settle.elapsed() < 1000)
@@ -222,7 +223,7 @@ TEST_F(SendAndWaitForTextTest, ClosedConnectionEndsWithFalse)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(CLuLibAPI::SendAndWaitForText(2, 0.05, &transport, "RA\r", "A!"));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_WITHIN_BUDGET("SendAndWaitForText", clock.elapsed(), 2 * 50);
 }
 
 } // namespace

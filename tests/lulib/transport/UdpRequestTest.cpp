@@ -1,4 +1,5 @@
 #include "CLuLibAPI.h"
+#include "TimeBound.h"
 #include "transport/CUdpSocket.h"
 
 #include "LoopbackPeer.h"
@@ -50,8 +51,8 @@ TEST_F(SendUdpAndWaitForReplyTest, AnswerFromAnotherPortIsIgnored)
     clock.start();
     EXPECT_FALSE(CLuLibAPI::SendUdpAndWaitForReply(QHostAddress::LocalHost, device.Port(), 3, 0.05, &m_socket,
                                                    "Brivona#I#1", "Brivona#I#ACK"));
-    EXPECT_GE(clock.elapsed(), 140);
-    EXPECT_LT(clock.elapsed(), 600);
+    EXPECT_AT_LEAST_WAIT("SendUdpAndWaitForReply", clock.elapsed(), 3 * 50 - 10);
+    EXPECT_WITHIN_BUDGET("SendUdpAndWaitForReply", clock.elapsed(), 3 * 50);
     EXPECT_EQ(device.Received().size(), 3);
 }
 

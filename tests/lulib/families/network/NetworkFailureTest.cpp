@@ -123,7 +123,10 @@ TEST_F(NetworkFailureTest, ADroppedConnectionEndsTheTransactionAndAReconnectWork
         ClearEvents();
         TakeLines(device);
         ASSERT_TRUE(lulib_ILuController_BeginTransaction(c, kind.type));
-        ASSERT_TRUE(device.WaitForLine(kind.request, 2000));
+        // The request of this transaction, not one of an earlier read-all:
+        // dropped before the device has answered it, the cut would stay
+        // armed for the read-all after the reconnect.
+        ASSERT_TRUE(WaitForNewLine(device, kind.request, 2000));
         device.DropConnections();
         EXPECT_FALSE(lulib_ILuController_WaitForTransaction(c));
         lulib_ILuController_AbortTransaction(c);

@@ -1,5 +1,8 @@
 #include "NetworkFamilyFixture.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace lulib::test {
 
 void NetworkFamilyFixture::SetUp()
@@ -51,6 +54,19 @@ QList<QByteArray> NetworkFamilyFixture::TakeLines(const sim::CNetworkProtocolSim
     const QList<QByteArray> added = lines.mid(seen);
     seen = lines.size();
     return added;
+}
+
+bool NetworkFamilyFixture::WaitForNewLine(const sim::CNetworkProtocolSim& device, const QByteArray& line,
+                                          int timeoutMs) const
+{
+    const int seen = m_linesSeen.value(&device);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!device.ReceivedLines().Entries().mid(seen).contains(line)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 QList<RecordedEvent> NetworkFamilyFixture::DeviceMessages(ILuController* controller)

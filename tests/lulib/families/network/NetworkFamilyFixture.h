@@ -25,6 +25,9 @@ protected:
     static bool Run(ILuController* controller, unsigned int transaction);
     // The lines the device received since the last call.
     QList<QByteArray> TakeLines(const sim::CNetworkProtocolSim& device);
+    // Waits until the device has received the line since the last TakeLines
+    // (and so answered it: the device answers each line as it logs it).
+    bool WaitForNewLine(const sim::CNetworkProtocolSim& device, const QByteArray& line, int timeoutMs) const;
     // Log events of the controller with the source "Controller".
     static QList<RecordedEvent> DeviceMessages(ILuController* controller);
 

@@ -1,4 +1,5 @@
 #include "CSetAddressResponder.h"
+#include "TimeBound.h"
 #include "NetworkFamilyFixture.h"
 #include "lulib/families/serial/SerialLibraryFixture.h"
 
@@ -70,7 +71,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.51", "255.255.0.0", "DHCP", "" }));
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_WITHIN_BUDGET("ChangeConnectionParams", clock.elapsed(), 3 * 300);
         const QList<QByteArray> sent = m_responder->Commands().Entries();
         ASSERT_EQ(sent.size(), 3);
         EXPECT_EQ(sent.first(), QByteArray("Brivona#I#0012AB000000#D#10.77.0.51#255.255.0.0#"));

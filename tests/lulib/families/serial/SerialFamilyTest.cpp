@@ -1,4 +1,5 @@
 #include "SerialLibraryFixture.h"
+#include "TimeBound.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -116,7 +117,8 @@ TEST_F(SerialFamilyTest, ReadWithoutTheModelsEndLineTimesOutAndKeepsTheModel)
     clock.start();
     EXPECT_TRUE(lulib_ILuController_BeginTransaction(ctrl, LULIB_TRANSACTION_READ_ALL));
     EXPECT_FALSE(lulib_ILuController_WaitForTransaction(ctrl));
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Begin and Wait, each within the operation timeout.
+    EXPECT_WITHIN_BUDGET("BeginTransaction and WaitForTransaction", clock.elapsed(), 2 * 500);
     EXPECT_EQ(lulib_ILuController_GetTransaction(ctrl), LULIB_TRANSACTION_NONE);
     EXPECT_DOUBLE_EQ(lulib_IRangeValue_GetValue(Current(ctrl, 0)), 0.0);
     EXPECT_DOUBLE_EQ(lulib_IRangeValue_GetValue(Voltage(ctrl)), 24.0);
