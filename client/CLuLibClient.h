@@ -54,6 +54,8 @@ public:
     ILuController GetSelectedController() const;
     // A failure of the program itself, as a row of the controller's log.
     void LogClientError(ILuController controller, const QString& text);
+    // The watch of one transaction (and the read-back of a send) ends after this.
+    static constexpr int kTransactionTimeoutMs = 10000;
     // Tests shorten the watch of a transaction by this factor (1: the 10 s
     // a device may need).
     void SetTimeScale(double scale) { m_transactionTimeout = int(kTransactionTimeoutMs * scale); }
@@ -147,8 +149,6 @@ private:
     QString m_didFileFilter;
     QString m_didFileDir;
     bool m_searching = false;
-    // The watch of one transaction (and the read-back of a send) ends after this.
-    static constexpr int kTransactionTimeoutMs = 10000;
     int m_transactionTimeout = kTransactionTimeoutMs;
     QElapsedTimer m_operationTime;
     QTimer* m_processTimer = nullptr;

@@ -3,6 +3,7 @@
 // close request is carried out within a second), and its received view keeps a
 // bounded newest part, without an undo history, however long the flood.
 #include "ClientTestMain.h"
+#include "TimeBound.h"
 #include "tools/CUdpDlg.h"
 
 #include "sim/NetworkDeviceIdentity.h"
@@ -30,7 +31,7 @@ constexpr quint16 kDevicePort = 40412;
 constexpr int kFloodMs = 8000;
 constexpr int kFloodDatagrams = 3000000;
 // The console must answer within this much while the flood goes on.
-constexpr qint64 kResponseBoundMs = 1000;
+constexpr qint64 kResponseBudgetMs = 1000;
 // What the received view may hold however long the flood: its newest part.
 constexpr int kViewParagraphs = 2000;
 constexpr int kViewCharacters = 1000000 + 65536;
@@ -138,9 +139,8 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     QTRY_VERIFY_WITH_TIMEOUT(console.m_received->document()->blockCount() > 100, 3000);
     // While it floods, the console keeps running the event loop ...
     for (int i = 0; i < 5; ++i) {
-        const qint64 latency = PostedCallLatencyMs(&console, kResponseBoundMs);
-        QVERIFY2(latency < kResponseBoundMs, qPrintable(QStringLiteral("a posted call waited %1 ms during the flood, bound %2 ms")
-                                                            .arg(latency).arg(kResponseBoundMs)));
+        const qint64 latency = PostedCallLatencyMs(&console, kResponseBudgetMs);
+        QVERIFY_WITHIN_BUDGET("a call posted to the console during the flood", latency, kResponseBudgetMs);
         QTest::qWait(200);
         QVERIFY2(flood.Running(), "the flood ended before the console ran its event loop again");
     }
@@ -157,10 +157,9 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     QElapsedTimer clock;
     clock.start();
     QMetaObject::invokeMethod(&console, &QWidget::close, Qt::QueuedConnection);
-    QTest::qWaitFor([&] { return !console.isVisible(); }, int(kResponseBoundMs * 10));
-    const qint64 closeMs = clock.elapsed();
-    QVERIFY2(!console.isVisible() && closeMs < kResponseBoundMs,
-             qPrintable(QStringLiteral("the console closed after %1 ms, bound %2 ms").arg(closeMs).arg(kResponseBoundMs)));
+    QTest::qWaitFor([&] { return !console.isVisible(); }, int(kResponseBudgetMs * 10));
+    QVERIFY(!console.isVisible());
+    QVERIFY_WITHIN_BUDGET("closing the console during the flood", clock.elapsed(), kResponseBudgetMs);
     flood.Stop();
     QVERIFY(flood.Sent() > kViewParagraphs);
 }

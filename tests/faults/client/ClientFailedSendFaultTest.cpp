@@ -9,6 +9,8 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 
+#include "TimeBound.h"
+
 #include <QElapsedTimer>
 #include <QSpinBox>
 
@@ -18,8 +20,14 @@ using lulib::faults::DeviceFault;
 
 namespace {
 
-// The window gives up on a transaction after 10 s; this bounds the end on a loaded machine.
-const int kEndMs = 10000 + 5000;
+// The window's watch of a transaction, shortened from its 10 s. A send the
+// device leaves unfinished ends by it, or, silent at the handshake, by the
+// library's operation timeout of its blocking start.
+const double kWatchScale = 0.2;
+const qint64 kWatchMs = qint64(CLuLibClient::kTransactionTimeoutMs * kWatchScale);
+const qint64 kLibraryOperationTimeoutMs = 10000;
+const qint64 kSendBudgetMs = kLibraryOperationTimeoutMs + kWatchMs;
+const int kEndMs = int(TimeBoundMs(kSendBudgetMs));
 const int kNewDelay = 77;
 const int kNewCurrent = 1234;
 
@@ -107,6 +115,7 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     m_device = std::make_unique<faults::CFaultyNetworkSim>(identity);
     QVERIFY(m_device->Start());
     m_window = std::make_unique<CLuLibClient>();
+    m_window->SetTimeScale(kWatchScale);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     CLuLibClient& w = *m_window;
@@ -128,8 +137,7 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     clock.start();
     w.m_sendButton->click();
     QVERIFY(WaitForIdle(w, kEndMs));
-    QVERIFY2(clock.elapsed() < kEndMs, qPrintable(QStringLiteral("send ended after %1 ms, bound %2 ms")
-                                                      .arg(clock.elapsed()).arg(kEndMs)));
+    QVERIFY_WITHIN_BUDGET("Send and its read-back", clock.elapsed(), kSendBudgetMs);
     QVERIFY(w.GetSelectedController().IsConnected());
     QVERIFY(w.m_sendButton->isEnabled());
 

@@ -8,6 +8,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
+#include "TimeBound.h"
 #include "sim/CSerialLuxDeviceSim.h"
 #include "tools/CDidDlg.h"
 #include "tools/CFirmwareUpdateDlg.h"
@@ -29,12 +30,14 @@ using namespace lulib::test;
 
 namespace {
 
-// What the window may spend on one refresh, with a margin for a busy machine.
-const qint64 kRefreshBoundMs = 300;
+// What the window may spend on one refresh.
+const qint64 kRefreshBudgetMs = 300;
+// What refusing a file may take, and loading a pipe, which is refused unread.
+const qint64 kLoadBudgetMs = 5000;
+const qint64 kPipeBudgetMs = 1000;
 // A pipe nobody writes to is opened for writing after this long, which ends
 // any read that blocked on it; a load must have ended long before.
-const int kPipeWriterAfterMs = 2500;
-const qint64 kPipeBoundMs = 1000;
+const int kPipeWriterAfterMs = int(TimeBoundMs(kPipeBudgetMs)) + 1000;
 // Far above any real file, not much above the bounds of the readers.
 const int kDeepLevels = 100000;
 const int kLargeBytes = 17 * 1024 * 1024;
@@ -268,9 +271,8 @@ void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
         clock.start();
         w.UpdateControllerActions();
         QVERIFY(!w.grab().isNull());
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed < kRefreshBoundMs, qPrintable(QStringLiteral("UpdateControllerActions took %1 ms, bound %2 ms")
-                                                           .arg(elapsed).arg(kRefreshBoundMs)));
+        QVERIFY_WITHIN_BUDGET("UpdateControllerActions with 100,000-character lighthead texts", clock.elapsed(),
+                              kRefreshBudgetMs);
     }
     // The missing page is still told, in a text of bounded length.
     const QString notFound = w.m_lightDescBrowser->toPlainText();
@@ -337,7 +339,7 @@ void ClientHostileFilesFaultTest::deepOrLargeFilesAreRefused()
     QCOMPARE(Shown(kind), kept);
     if (kind == FileKind::Parameters)
         QVERIFY(LogShows(QStringLiteral("Could not load the parameter file")));
-    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("the load took %1 ms, bound 5000 ms").arg(elapsed)));
+    QVERIFY_WITHIN_BUDGET("loading the refused file", elapsed, kLoadBudgetMs);
     // Still usable: the good file loads again.
     Load(kind, m_dir.filePath(QStringLiteral("good.file")));
     QCOMPARE(Shown(kind), kept);
@@ -367,8 +369,7 @@ void ClientHostileFilesFaultTest::pipesAreNotOpened()
         Load(kind, pipe);
     }
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed < kPipeBoundMs,
-             qPrintable(QStringLiteral("loading a pipe took %1 ms, bound %2 ms").arg(elapsed).arg(kPipeBoundMs)));
+    QVERIFY_WITHIN_BUDGET("loading a pipe", elapsed, kPipeBudgetMs);
     // The load's "could not open" path.
     switch (kind) {
     case FileKind::Parameters: QVERIFY(LogShows(QStringLiteral("Could not load the parameter file"))); break;
