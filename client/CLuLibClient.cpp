@@ -86,8 +86,7 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     ClearControllerInfo();
     m_progressBar->setRange(0, 1000);
     m_progressBar->hide();
-    m_processTimer = new QTimer(this);
-    m_processTimer->setInterval(50);
+    ConnectTransactionWatch();
     m_logRepaintTimer = new QTimer(this);
     m_logRepaintTimer->setSingleShot(true);
 
@@ -101,7 +100,6 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     connect(m_firmwareUpdateButton, &QPushButton::clicked, this, &CLuLibClient::OnFirmwareUpdate);
     connect(m_openButton, &QPushButton::clicked, this, &CLuLibClient::OnOpenParams);
     connect(m_saveButton, &QPushButton::clicked, this, &CLuLibClient::OnSaveParams);
-    connect(m_processTimer, &QTimer::timeout, this, &CLuLibClient::OnProcessTimer);
     connect(m_logRepaintTimer, &QTimer::timeout, this, &CLuLibClient::RepaintLogView);
     connect(m_modeCB, qOverload<int>(&QComboBox::currentIndexChanged), this, &CLuLibClient::OnModeChanged);
 
@@ -130,6 +128,7 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     connect(m_loadDidButton, &QPushButton::clicked, this, &CLuLibClient::OnLoadLightheadDef);
     connect(m_logSaveButton, &QPushButton::clicked, this, &CLuLibClient::OnLogSaveButton);
     connect(m_logResetButton, &QPushButton::clicked, this, &CLuLibClient::OnLogResetButton);
+    SetLogPriorityValues();
     connect(m_logPriorityBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CLuLibClient::OnLogPriorityChanged);
 
@@ -149,7 +148,6 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     connect(&m_callbackHandler, &CCallbackEventHandler::LogEventMessage, this, &CLuLibClient::OnLog);
     m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent());
 
-    m_logLimit = 500;
     UpdateControllerActions();
     OrderFocusChain();
     FitEditorsToScreen();
@@ -194,7 +192,7 @@ CLuLibClient::~CLuLibClient()
 {
     // The callback goes before the library does, so a later window in this
     // process never finds this one's receiver.
-    m_processTimer->stop();
+    m_transactionWatch.StopTicking();
     m_api.UnregisterCallback();
     ExitLuLibAPI();
 }

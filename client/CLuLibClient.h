@@ -1,10 +1,11 @@
 #pragma once
 
 #include "CCallbackEventHandler.h"
+#include "CControllerEventLogs.h"
+#include "CTransactionWatch.h"
 #include "EventMessage.h"
 #include "ILuLibAPIInterface.h"
 #include "ILuObserver.h"
-#include "ReadSnapshots.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>
@@ -33,11 +34,7 @@ class CLuLibClient : public QDialog, public Ui::ui_CLuLibClient, public ILuObser
 
 public:
     // One log per listed controller, oldest message first.
-    struct ControllerLog
-    {
-        ILuController controller;
-        QList<EventMessage> messages;
-    };
+    using ControllerLog = CControllerEventLogs::ControllerLog;
 
     explicit CLuLibClient(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CLuLibClient() override;
@@ -55,13 +52,13 @@ public:
     // A failure of the program itself, as a row of the controller's log.
     void LogClientError(ILuController controller, const QString& text);
     // The watch of one transaction (and the read-back of a send) ends after this.
-    static constexpr int kTransactionTimeoutMs = 10000;
+    static constexpr int kTransactionTimeoutMs = CTransactionWatch::kTimeoutMs;
     // Tests shorten the watch of a transaction by this factor (1: the 10 s
     // a device may need).
-    void SetTimeScale(double scale) { m_transactionTimeout = int(kTransactionTimeoutMs * scale); }
+    void SetTimeScale(double scale) { m_transactionWatch.SetTimeScale(scale); }
     // The controller whose transaction the timer watches (null when none).
-    ILuController GetTransactionController() const { return m_transactionController; }
-    const std::vector<ControllerLog>& GetControllerLogs() const { return m_controllerLogs; }
+    ILuController GetTransactionController() const { return m_transactionWatch.Controller(); }
+    const std::vector<ControllerLog>& GetControllerLogs() const { return m_eventLogs.Logs(); }
     CFindDlg* GetFindDialog() const { return m_findDlg; }
     CTriggerWidget* GetTriggerWidget() const { return m_triggerWidget; }
     CPhysOutputWidget* GetPhysOutputWidget() const { return m_physOutputWidget; }
@@ -115,25 +112,19 @@ private:
     void ShowControllerDescription(ILuController controller);
     void ShowLightheadDescription(ILuController controller);
     void ShowControllerLog(ILuController controller, int minimumPriority);
-    // Whether m_logList shows exactly this log at this priority, so that one
-    // more message changes a row or two instead of rebuilding the view.
-    bool LogViewShows(ILuController controller, int minimumPriority) const;
     void FollowShownLog(const EventMessage& appended, const EventMessage* dropped, int minimumPriority);
     void RepaintLogView();
     QString ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter);
+    // Each entry of m_logPriorityBox holds its LULIB_EVENT_PRIORITY_* value.
+    void SetLogPriorityValues();
     int GetLogPriority() const;
+    // The progress bar and the duration label follow the watch.
+    void ConnectTransactionWatch();
     void StartOperationClock();
     void ShowLastOperationTime();
-    void WatchTransaction(ILuController controller);
-    void EndWatching();
-    // Waits for the done transaction; one the library left open is ended.
-    // True when it completed.
-    bool FinishTransaction(ILuController controller);
-    // A watched send whose write or read-back did not complete: the log and
-    // a message say so, and the panels go back to the last completed read.
+    // A send whose write or read-back did not complete (the watch has put
+    // back the last completed read): the log and a message say so.
     void ReportFailedSend(ILuController controller);
-    // Ends a transaction the library still holds for the controller, watched or not.
-    void EndOpenTransaction(ILuController controller);
     // Every disconnect of a controller, by the user, a dropped link or a
     // freed port, goes through here: a transaction watched on it ends now.
     void DisconnectController(ILuController controller);
@@ -149,19 +140,8 @@ private:
     QString m_didFileFilter;
     QString m_didFileDir;
     bool m_searching = false;
-    int m_transactionTimeout = kTransactionTimeoutMs;
-    QElapsedTimer m_operationTime;
-    QTimer* m_processTimer = nullptr;
-    ILuController m_transactionController;
-    // The watched transaction is a send or its read-back.
-    bool m_watchingSend = false;
-    CReadSnapshots m_readSnapshots;
-    std::vector<ControllerLog> m_controllerLogs;
-    int m_logLimit = 500;
-    // What the log view was last built for, and its row count then.
-    ILuController m_logViewController;
-    int m_logViewPriority = -1;
-    int m_logViewRows = 0;
+    CTransactionWatch m_transactionWatch;
+    CControllerEventLogs m_eventLogs;
     QElapsedTimer m_logRepaintClock;
     QTimer* m_logRepaintTimer = nullptr;
     bool m_closing = false;

@@ -96,17 +96,14 @@ void CLuLibClient::FillControllerTree()
     }
     m_controllersTree->insertTopLevelItems(0, rows);
 
-    m_controllerLogs.clear();
-    m_readSnapshots.Clear();
-    m_logViewPriority = -1;   // every log is new: the view is drawn again
-    for (const ILuController& controller : controllers)
-        m_controllerLogs.push_back(ControllerLog{controller, {}});
+    m_eventLogs.Reset(controllers);
+    m_transactionWatch.ForgetReads();
 }
 
 void CLuLibClient::OnConnectController()
 {
     const ILuController controller = GetSelectedController();
-    if (controller.IsNull() || m_transactionController != ILuController())
+    if (controller.IsNull() || m_transactionWatch.IsWatching())
         return;
     if (!controller.IsConnected()) {
         StartOperationClock();
@@ -115,9 +112,7 @@ void CLuLibClient::OnConnectController()
             CWaitCursor waitCursor;
             connected = controller.Connect();
         }
-        if (connected && controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL))
-            WatchTransaction(controller);
-        else
+        if (!connected || !m_transactionWatch.Begin(controller, LULIB_TRANSACTION_READ_ALL))
             ShowLastOperationTime();
     }
     UpdateControllerActions();
@@ -141,14 +136,11 @@ void CLuLibClient::OnDisconnectController()
 
 void CLuLibClient::DisconnectController(ILuController controller)
 {
-    const bool sendCut = controller == m_transactionController && m_watchingSend;
-    if (controller == m_transactionController)
-        EndWatching();
-    // Also one no longer watched: a transaction left open would refuse every later one.
-    EndOpenTransaction(controller);
+    // A watch on it ends, and so does a transaction the library still holds for it.
+    const bool sendCut = m_transactionWatch.Release(controller);
     controller.Disconnect();
     if (sendCut)
-        ReportFailedSend(controller);
+        m_transactionWatch.FailSend(controller);
 }
 
 void CLuLibClient::OnReadController()
@@ -181,8 +173,8 @@ void CLuLibClient::OnSendController()
     Apply(controller);
     StartTransaction(controller, LULIB_TRANSACTION_WRITE_PARAMS);
     // Refused at its start: nothing was sent, and the panels must not say otherwise.
-    if (m_transactionController != controller)
-        ReportFailedSend(controller);
+    if (m_transactionWatch.Controller() != controller)
+        m_transactionWatch.FailSend(controller);
 }
 
 void CLuLibClient::OnCheckParams()
@@ -273,7 +265,7 @@ void CLuLibClient::UpdateControllerActions()
     const bool exists = !selected.IsNull();
     // One transaction is watched at a time: while it runs nothing may start
     // another, on any controller.
-    const bool watching = m_transactionController != ILuController();
+    const bool watching = m_transactionWatch.IsWatching();
     const bool idle = !m_searching && !watching
                       && (!exists || selected.GetTransaction() == LULIB_TRANSACTION_NONE);
     const bool connected = exists && selected.IsConnected();

@@ -9,7 +9,7 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <optional>
+#include <iterator>
 
 namespace lulib {
 
@@ -44,22 +44,23 @@ QTreeWidgetItem* MakeLogRow(const EventMessage& message)
 
 QString CLuLibClient::PriorityText(uint32_t priority)
 {
-    static const char* const kTexts[] = {"INFO", "WARNING", "ERROR", "CRITICAL ERROR"};
-    if (priority < sizeof(kTexts) / sizeof(kTexts[0]))
-        return QString::fromLatin1(kTexts[priority]);
-    return QString::number(priority);
+    return CControllerEventLogs::PriorityText(priority);
+}
+
+void CLuLibClient::SetLogPriorityValues()
+{
+    // The filter reads each entry's value, never its translatable text.
+    const uint32_t priorities[] = {LULIB_EVENT_PRIORITY_INFO, LULIB_EVENT_PRIORITY_WARNING,
+                                   LULIB_EVENT_PRIORITY_ERROR, LULIB_EVENT_PRIORITY_CRITICAL_ERROR};
+    for (int i = 0; i < m_logPriorityBox->count() && i < int(std::size(priorities)); ++i)
+        m_logPriorityBox->setItemData(i, priorities[i]);
 }
 
 int CLuLibClient::GetLogPriority() const
 {
-    const QString text = m_logPriorityBox->currentText().toLower();
-    if (text == QLatin1String("warning"))
-        return 1;
-    if (text == QLatin1String("error"))
-        return 2;
-    if (text == QLatin1String("critical error"))
-        return 3;
-    return 0;
+    bool known = false;
+    const int priority = m_logPriorityBox->currentData().toInt(&known);
+    return known ? priority : int(LULIB_EVENT_PRIORITY_INFO);
 }
 
 void CLuLibClient::OnLog(ILuController device, EventMessage eMessage)
@@ -70,25 +71,20 @@ void CLuLibClient::OnLog(ILuController device, EventMessage eMessage)
     const bool moreQueued = sender() == &m_callbackHandler && m_callbackHandler.TakeLogEvent();
     const ILuController selected = GetSelectedController();
     const int minimumPriority = GetLogPriority();
-    const bool viewCurrent = !moreQueued && LogViewShows(selected, minimumPriority);
-    for (ControllerLog& log : m_controllerLogs) {
-        if (!device.IsNull() && log.controller != device)
-            continue;
-        log.messages.append(eMessage);
-        std::optional<EventMessage> dropped;
-        if (log.messages.size() > m_logLimit)
-            dropped = log.messages.takeFirst();
-        if (viewCurrent && log.controller == selected)
-            FollowShownLog(log.messages.last(), dropped ? &*dropped : nullptr, minimumPriority);
-        if (!device.IsNull())
-            break;
-    }
-    if (moreQueued)
-        m_logViewPriority = -1;   // the view is behind its log now
-    else if (viewCurrent)
+    const CControllerEventLogs::ViewUpdate update =
+        m_eventLogs.Append(device, eMessage, moreQueued, selected, minimumPriority, m_logList->topLevelItemCount());
+    switch (update.kind) {
+    case CControllerEventLogs::ViewUpdate::Later:
+        break;
+    case CControllerEventLogs::ViewUpdate::Follow:
+        if (update.appended)
+            FollowShownLog(*update.appended, update.dropped ? &*update.dropped : nullptr, minimumPriority);
         RepaintLogView();
-    else
+        break;
+    case CControllerEventLogs::ViewUpdate::Redraw:
         ShowControllerLog(selected, minimumPriority);
+        break;
+    }
 }
 
 void CLuLibClient::OnDisconnect(ILuController device)
@@ -105,42 +101,22 @@ void CLuLibClient::OnConnect(ILuController device)
 void CLuLibClient::ShowControllerLog(ILuController controller, int minimumPriority)
 {
     m_logList->clear();
-    if (!controller.IsNull()) {
-        for (const ControllerLog& log : m_controllerLogs) {
-            if (log.controller != controller)
-                continue;
-            QList<QTreeWidgetItem*> rows;
-            for (const EventMessage& message : log.messages) {
-                // Compared as numbers: a priority the table does not know still filters.
-                if (message.priority < static_cast<uint32_t>(minimumPriority))
-                    continue;
-                rows.prepend(MakeLogRow(message));
-            }
-            m_logList->addTopLevelItems(rows);
-            break;
-        }
-    }
-    m_logViewController = controller;
-    m_logViewPriority = minimumPriority;
-    m_logViewRows = m_logList->topLevelItemCount();
+    QList<QTreeWidgetItem*> rows;
+    for (const EventMessage* message : m_eventLogs.Shown(controller, minimumPriority))
+        rows.prepend(MakeLogRow(*message));
+    m_logList->addTopLevelItems(rows);
+    m_eventLogs.ViewDrawn(controller, minimumPriority, m_logList->topLevelItemCount());
     RepaintLogView();
-}
-
-bool CLuLibClient::LogViewShows(ILuController controller, int minimumPriority) const
-{
-    return m_logViewController == controller && m_logViewPriority == minimumPriority
-           && m_logViewRows == m_logList->topLevelItemCount();
 }
 
 void CLuLibClient::FollowShownLog(const EventMessage& appended, const EventMessage* dropped, int minimumPriority)
 {
-    const uint32_t minimum = static_cast<uint32_t>(minimumPriority);
     // The oldest message is the view's bottom row when it was shown at all.
-    if (dropped && dropped->priority >= minimum && m_logList->topLevelItemCount() > 0)
+    if (dropped && CControllerEventLogs::Passes(*dropped, minimumPriority) && m_logList->topLevelItemCount() > 0)
         delete m_logList->takeTopLevelItem(m_logList->topLevelItemCount() - 1);
-    if (appended.priority >= minimum)
+    if (CControllerEventLogs::Passes(appended, minimumPriority))
         m_logList->insertTopLevelItem(0, MakeLogRow(appended));
-    m_logViewRows = m_logList->topLevelItemCount();
+    m_eventLogs.ViewFollowed(m_logList->topLevelItemCount());
 }
 
 void CLuLibClient::RepaintLogView()
@@ -169,10 +145,7 @@ void CLuLibClient::OnLogPriorityChanged(int priority)
 void CLuLibClient::OnLogResetButton()
 {
     const ILuController controller = GetSelectedController();
-    for (ControllerLog& log : m_controllerLogs) {
-        if (!controller.IsNull() && log.controller == controller)
-            log.messages.clear();
-    }
+    m_eventLogs.Clear(controller);
     ShowControllerLog(controller, GetLogPriority());
 }
 

@@ -67,6 +67,7 @@ private slots:
     void deviceMessagesBecomeLogRows();
     void logLimitResetAndSave();
     void logSaveFailuresAreReported();
+    void logFilterDoesNotReadTheEntryText();
     void droppedConnectionEndsWatching();
     void sendOnADroppingLinkEndsWatching();
     void logRedrawRunsNoQueuedEvents();
@@ -595,6 +596,30 @@ void ClientControllerTest::logLimitResetAndSave()
     w.m_findButton->click();
     for (const auto& log : w.GetControllerLogs())
         QVERIFY(log.messages.isEmpty());
+}
+
+void ClientControllerTest::logFilterDoesNotReadTheEntryText()
+{
+    // A translation renames the entries; each still filters by its priority.
+    StartWindowAndFind();
+    CLuLibClient& w = *m_window;
+    const Controller ethernet = Select(kEthernetAddress);
+    const QStringList translated = {QStringLiteral("Hinweis"), QStringLiteral("Warnung"), QStringLiteral("Fehler"),
+                                    QStringLiteral("Kritischer Fehler")};
+    QCOMPARE(w.m_logPriorityBox->count(), translated.size());
+    for (int i = 0; i < translated.size(); ++i)
+        w.m_logPriorityBox->setItemText(i, translated[i]);
+    for (uint32_t priority = 0; priority < 4; ++priority)
+        Log(ethernet, priority, QStringLiteral("priority %1").arg(priority));
+    const struct
+    {
+        int entry;
+        int shown;
+    } cases[] = {{2, 2}, {3, 1}, {1, 3}, {0, 4}};
+    for (const auto& entry : cases) {
+        w.m_logPriorityBox->setCurrentIndex(entry.entry);
+        QVERIFY2(w.m_logList->topLevelItemCount() == entry.shown, qPrintable(translated[entry.entry]));
+    }
 }
 
 void ClientControllerTest::logSaveFailuresAreReported()
