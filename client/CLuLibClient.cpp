@@ -56,6 +56,7 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
         button->setMinimumSize(button->minimumSize().expandedTo(button->sizeHint()));
 
     m_triggerWidget = new CTriggerWidget(this);
+    m_triggerWidget->SetHost(this);
     m_physOutputWidget = new CPhysOutputWidget(this);
     m_findDlg = new CFindDlg(this);
     m_triggerInputBox->layout()->addWidget(m_triggerWidget);

@@ -6,6 +6,8 @@
 #include "EventMessage.h"
 #include "ILuLibAPIInterface.h"
 #include "ILuObserver.h"
+#include "ITriggerWidgetHost.h"
+#include "tools/IFirmwareUpdateDlgHost.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>
@@ -28,7 +30,11 @@ class CTriggerWidget;
 // The program's one main window. It owns the library's run: the constructor
 // starts it and registers the callback, the destructor stops it before
 // anything else goes.
-class CLuLibClient : public QDialog, public Ui::ui_CLuLibClient, public ILuObserver
+class CLuLibClient : public QDialog,
+                     public Ui::ui_CLuLibClient,
+                     public ILuObserver,
+                     public ITriggerWidgetHost,
+                     public IFirmwareUpdateDlgHost
 {
     Q_OBJECT
 
@@ -45,12 +51,12 @@ public:
     void Refresh(ILuController controller) override;
     void Apply(ILuController controller) override;
 
-    void FindAllControllers(bool silent);
+    void FindAllControllers(bool silent) override;
     // Starts and watches one transaction; refused while another is watched.
-    void StartTransaction(ILuController controller, unsigned int transaction);
+    void StartTransaction(ILuController controller, unsigned int transaction) override;
     ILuController GetSelectedController() const;
     // A failure of the program itself, as a row of the controller's log.
-    void LogClientError(ILuController controller, const QString& text);
+    void LogClientError(ILuController controller, const QString& text) override;
     // The watch of one transaction (and the read-back of a send) ends after this.
     static constexpr int kTransactionTimeoutMs = CTransactionWatch::kTimeoutMs;
     // Tests shorten the watch of a transaction by this factor (1: the 10 s
@@ -66,6 +72,11 @@ public:
     // The priority column's text; a value the table does not know shows as its number.
     static QString PriorityText(uint32_t priority);
 
+    // IFirmwareUpdateDlgHost: the updater shows the file used last again.
+    QString LastFirmwareFile() const override { return m_lastFirmwareFile; }
+    void SetLastFirmwareFile(const QString& fileName) override { m_lastFirmwareFile = fileName; }
+    QWidget* UpdaterParent() override { return this; }
+
     QString m_lastFirmwareFile;
 
 public slots:
@@ -77,7 +88,7 @@ public slots:
     void OnReadController();
     void OnDetectLighthead();
     void OnSendController();
-    void UpdateControllerActions();
+    void UpdateControllerActions() override;
     void OnProcessTimer();
     void OnHelp();
     void OnShowDid();
@@ -85,7 +96,7 @@ public slots:
     void OnUdpDlg();
     void OnFirmwareUpdate();
     // Called by the updater when its run has ended, failed or not.
-    void OnFirmwareRunEnded();
+    void OnFirmwareRunEnded() override;
     void OnLogSaveButton();
     void OnLogResetButton();
     void OnLogPriorityChanged(int priority);

@@ -1,6 +1,6 @@
 #include "CTriggerWidget.h"
 
-#include "CLuLibClient.h"
+#include "ITriggerWidgetHost.h"
 #include "Accessibility.h"
 #include "EditorWidgets.h"
 #include "ModalSeam.h"
@@ -57,7 +57,6 @@ QList<QWidget*> CTriggerWidget::TriggerRow::ModeWidgets() const
 
 CTriggerWidget::CTriggerWidget(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
-    , m_mainWindow(qobject_cast<CLuLibClient*>(parent))
 {
     m_gridLayout = new QGridLayout(this);
     m_gridLayout->setObjectName(QStringLiteral("m_gridLayout"));
@@ -305,8 +304,8 @@ void CTriggerWidget::OnTriggerButton()
     } else {
         return;
     }
-    if (m_mainWindow)
-        m_mainWindow->StartTransaction(m_controller, LULIB_TRANSACTION_READ_STATUS);
+    if (m_host)
+        m_host->StartTransaction(m_controller, LULIB_TRANSACTION_READ_STATUS);
 }
 
 void CTriggerWidget::RepeatSoftwareTrigger()
@@ -317,8 +316,7 @@ void CTriggerWidget::RepeatSoftwareTrigger()
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CTriggerWidget::OnSoftwareTriggerTimer);
     timer->start(100);
-    QWidget* parent = m_mainWindow ? static_cast<QWidget*>(m_mainWindow) : static_cast<QWidget*>(this);
-    Modal().messageBox(parent, QMessageBox::Information, tr("LuLibClient"),
+    Modal().messageBox(window(), QMessageBox::Information, tr("LuLibClient"),
                        tr("Repeated software triggering started.\nPress OK to cancel."), QMessageBox::Ok,
                        QMessageBox::Ok);
     timer->stop();
@@ -335,9 +333,9 @@ void CTriggerWidget::ToggleTriggerActive(int index)
     // The device kept its state: so does the model.
     if (!written) {
         timing.SetTriggerActive(index, before);
-        if (m_mainWindow)
-            m_mainWindow->LogClientError(m_controller, tr("Could not write the trigger-active state of trigger %1")
-                                                           .arg(index + 1));
+        if (m_host)
+            m_host->LogClientError(m_controller,
+                                   tr("Could not write the trigger-active state of trigger %1").arg(index + 1));
     }
 }
 

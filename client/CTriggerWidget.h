@@ -16,7 +16,7 @@ class QSpinBox;
 
 namespace lulib {
 
-class CLuLibClient;
+class ITriggerWidgetHost;
 
 // The editor of the attached controller's trigger inputs inside the main
 // window: the edge, per input the enable flag and the delay, on and off
@@ -27,8 +27,9 @@ class CTriggerWidget : public QWidget, public ILuObserver
     Q_OBJECT
 
 public:
-    // The parent is the main window, which the editor calls back.
     explicit CTriggerWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // The main window, which the editor calls back; none: nothing is watched or logged.
+    void SetHost(ITriggerWidgetHost* host) { m_host = host; }
 
     void Attach(ILuController controller) override;
     void Detach(ILuController controller) override;
@@ -86,7 +87,7 @@ private:
     void RepeatSoftwareTrigger();
     void ToggleTriggerActive(int index);
 
-    CLuLibClient* m_mainWindow = nullptr;
+    ITriggerWidgetHost* m_host = nullptr;
     ILuController m_controller;
     double m_timeScale = 1000000.0;
     int m_swTriggerIndex = 0;

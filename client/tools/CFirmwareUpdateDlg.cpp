@@ -1,52 +1,17 @@
 #include "CFirmwareUpdateDlg.h"
 
-#include "CLuLibClient.h"
+#include "CUpdatedLibraryController.h"
+#include "IFirmwareUpdateDlgHost.h"
 #include "ModalSeam.h"
-
-#include "CSerialBootloaderLink.h"
-#include "CUdpBootloaderLink.h"
-#include "EepromChunkTransfer.h"
-#include "IRawSendController.h"
-#include "UpdateSequenceTimes.h"
-#include "platform/Sleep.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextCursor>
 
 namespace lulib {
 
 namespace {
-
-const SerialPortSettings kAppPortSettings {12, 3, 0, 0, 0, 0, 0};          // 9600 8N1
-const SerialPortSettings kBootloaderPortSettings {19, 3, 0, 0, 0, 0, 0};   // 115200 8N1
-const double kSerialOpenCloseSeconds = 0.5;
-const unsigned int kPauseStepMs = 100;
-
-// The EEPROM step's raw send on the library controller of the update.
-class CRawSendController : public firmware::IRawSendController
-{
-public:
-    explicit CRawSendController(ILuController controller)
-        : m_controller(controller)
-    {
-    }
-
-    void SetBuffersForRawSend(const char* request, quint32 requestSize, char* reply, quint32 replySize,
-                              const char* terminator, quint32 terminatorSize) override
-    {
-        m_controller.SetBuffersForRawSend(request, requestSize, reply, replySize, terminator, terminatorSize);
-    }
-    bool BeginRawSend() override { return m_controller.BeginTransaction(LULIB_TRANSACTION_RAW); }
-    bool IsTransactionDone() override { return m_controller.IsTransactionDone(); }
-    bool WaitForTransaction() override { return m_controller.WaitForTransaction(); }
-    void AbortTransaction() override { m_controller.AbortTransaction(); }
-
-private:
-    ILuController m_controller;
-};
 
 QString LibraryText(const std::string& text)
 {
@@ -55,8 +20,8 @@ QString LibraryText(const std::string& text)
 
 } // namespace
 
-CFirmwareUpdateDlg::CFirmwareUpdateDlg(CLuLibClient* mainWindow, Qt::WindowFlags flags)
-    : QDialog(mainWindow, flags)
+CFirmwareUpdateDlg::CFirmwareUpdateDlg(IFirmwareUpdateDlgHost* mainWindow, Qt::WindowFlags flags)
+    : QDialog(mainWindow ? mainWindow->UpdaterParent() : nullptr, flags)
     , m_mainWindow(mainWindow)
 {
     setupUi(this);
@@ -74,7 +39,7 @@ CFirmwareUpdateDlg::CFirmwareUpdateDlg(CLuLibClient* mainWindow, Qt::WindowFlags
 
     m_updateFirmwareButton->setEnabled(false);
     if (m_mainWindow)
-        m_fileNameEdit->setText(m_mainWindow->m_lastFirmwareFile);
+        m_fileNameEdit->setText(m_mainWindow->LastFirmwareFile());
     // Any change of the name, typed or chosen, makes the last check stale.
     connect(m_fileNameEdit, &QLineEdit::textChanged, this, &CFirmwareUpdateDlg::InvalidateCheck);
     m_udpSocket.bind(QHostAddress::AnyIPv4, 0);
@@ -83,8 +48,7 @@ CFirmwareUpdateDlg::CFirmwareUpdateDlg(CLuLibClient* mainWindow, Qt::WindowFlags
 CFirmwareUpdateDlg::~CFirmwareUpdateDlg()
 {
     disconnect(this, nullptr, this, nullptr);
-    m_link.reset();
-    m_serialPort.reset();
+    m_sequence.reset();
 }
 
 void CFirmwareUpdateDlg::SetController(ILuController controller)
@@ -92,8 +56,6 @@ void CFirmwareUpdateDlg::SetController(ILuController controller)
     m_controller = controller;
     if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL) {
         m_comPortName = LibraryText(controller.GetConnectionParam(0));
-        m_appPortSettings = kAppPortSettings;
-        m_bootloaderPortSettings = kBootloaderPortSettings;
         m_serialPath = true;
     }
 }
@@ -110,8 +72,7 @@ void CFirmwareUpdateDlg::OnFileNameBrowse()
     m_lastDirectory = QFileInfo(fileName).absolutePath();
     m_fileName = fileName;
     m_fileNameEdit->setText(fileName);
-    if (m_mainWindow)
-        m_mainWindow->m_lastFirmwareFile = m_fileNameEdit->text();
+    SetLastFirmwareFile();
     InvalidateCheck();
 }
 
@@ -137,8 +98,7 @@ void CFirmwareUpdateDlg::OnCheckFirmwareFile()
     m_fileValid = check.valid;
     if (m_fileValid) {
         m_image = check.image;
-        if (m_mainWindow)
-            m_mainWindow->m_lastFirmwareFile = m_fileNameEdit->text();
+        SetLastFirmwareFile();
     }
     m_updateFirmwareButton->setEnabled(m_fileValid);
 }
@@ -155,165 +115,88 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
         m_ipMode = LibraryText(m_controller.GetConnectionParam(2));
         m_serialNumber = LibraryText(m_controller.GetSerialNumber());
 
-        if (m_controller.GetRunningMode() != LULIB_RUNNING_MODE_OFF) {
-            RefuseUpdate(tr("Can not update firmware while controller not in OFF mode.\n"
-                            "Please set running mode to OFF.\nFAILED"));
+        const QString refusal = firmware::CFirmwareUpdateSequence::Refusal(
+            m_controller.GetRunningMode() == LULIB_RUNNING_MODE_OFF, m_serialPath, m_ipMode);
+        if (!refusal.isEmpty()) {
+            RefuseUpdate(refusal);
             return;
         }
-        if (!m_serialPath) {
-            if (m_ipMode != QLatin1String("PERSISTENT")) {
-                RefuseUpdate(tr("Can not update firmware while controller uses DHCP IP configuration protocol.\n"
-                                "Please set persistent IP address.\nFAILED"));
-                return;
-            }
+        if (!m_serialPath)
             m_hostAddress = QHostAddress(m_ipAddress);
-        }
 
         SetBusy(true);
-        if (m_serialPath) {
-            auto serialLink = std::make_unique<firmware::CSerialBootloaderLink>(m_serialNumber);
-            m_serialLink = serialLink.get();
-            m_link = std::move(serialLink);
-        } else {
-            m_link = std::make_unique<firmware::CUdpBootloaderLink>(m_udpSocket, m_hostAddress, m_serialNumber,
-                                                                    static_cast<firmware::IFirmwareStatus&>(*this));
-        }
-        m_link->SetTimeScale(m_timeScale);
+        firmware::UpdateTarget target;
+        target.serialPath = m_serialPath;
+        target.comPortName = m_comPortName;
+        target.hostAddress = m_hostAddress;
+        target.serialNumber = m_serialNumber;
+        m_updatedController = std::make_unique<CUpdatedLibraryController>(m_controller);
+        m_sequence = std::make_unique<firmware::CFirmwareUpdateSequence>(
+            m_udpSocket, *m_updatedController, static_cast<firmware::IFirmwareStatus&>(*this), m_mainWindow);
+        m_sequence->SetTimeScale(m_timeScale);
+        Advance(m_sequence->Start(target, m_image));
 
-        // Disconnect keeps the transaction type, and a transaction left set
-        // would refuse the EEPROM step's raw send after the flash.
-        if (m_controller.GetTransaction() != LULIB_TRANSACTION_NONE)
-            m_controller.AbortTransaction();
-        m_controller.Disconnect();
-        if (m_mainWindow)
-            m_mainWindow->UpdateControllerActions();
-        if (m_serialPath)
-            OpenSerialPort(m_appPortSettings);
-
-        if (m_link->SendApplicationCommand(firmware::ApplicationCommand::EraseEeprom, firmware::kEraseEepromTries))
-            AppendStatus(tr("Erasing device EEPROM memory successfull."));
-        else
-            AppendStatus(tr("Erasing device EEPROM memory failed. Device might already be in bootloader mode. "
-                            "Continuing..."));
-        AppendStatus(tr("Reseting device..."));
-        ProcessEvents();
-        emit signalResetApp();
-
-        m_serialLink = nullptr;
-        m_link.reset();
+        m_sequence.reset();
+        m_updatedController.reset();
         SetBusy(false);
         if (m_mainWindow)
             m_mainWindow->OnFirmwareRunEnded();
     }
     m_updateFirmwareButton->setEnabled(false);
     m_checkFirmwareButton->setEnabled(false);
-    if (m_mainWindow)
-        m_mainWindow->m_lastFirmwareFile = m_fileNameEdit->text();
+    SetLastFirmwareFile();
 }
 
+// Each step of the chain runs in the sequence and starts the next by its signal.
 void CFirmwareUpdateDlg::OnResetApp()
 {
-    if (m_link->SendApplicationCommand(firmware::ApplicationCommand::ResetToBootloader,
-                                       firmware::kResetToBootloaderTries))
-        AppendStatus(tr("Reseting device successfull."));
-    else
-        AppendStatus(tr("Reseting device failed. Device might already be in bootloader mode. Continuing..."));
-    if (m_serialPath)
-        CloseSerialPort();
-    AppendStatus(tr("Connecting to bootloader..."));
-    ProcessEvents();
-    emit signalConnectBootloader();
+    Advance(m_sequence->ResetApp());
 }
 
 void CFirmwareUpdateDlg::OnConnectBootloader()
 {
-    if (m_serialPath)
-        OpenSerialPort(m_bootloaderPortSettings);
-    if (EndStep(m_link->ConnectBootloader(), tr("Connecting to bootloader failed!"),
-                {tr("Connected to bootloader."), tr("Erasing device program memory...")}))
-        emit signalEraseProgramMemory();
+    Advance(m_sequence->ConnectBootloader());
 }
 
 void CFirmwareUpdateDlg::OnEraseProgramMemory()
 {
-    if (EndStep(m_link->EraseProgramMemory(), tr("Erasing device program memory failed!"),
-                {tr("Device program memory erased."), tr("Programming device program memory...")}))
-        emit signalProgramMemory();
+    Advance(m_sequence->EraseProgramMemory());
 }
 
 void CFirmwareUpdateDlg::OnProgramMemory()
 {
-    if (EndStep(m_link->ProgramMemory(m_image.chunk1), tr("Device program memory programming failed!"),
-                {tr("Device program memory programmed successfully."), tr("Reseting device...")}))
-        emit signalResetBootloader();
+    Advance(m_sequence->ProgramMemory());
 }
 
 void CFirmwareUpdateDlg::OnResetBootloader()
 {
-    if (!EndStep(m_link->ResetBootloader(), tr("Device reseting failed!"), {tr("Device reseted successfully.")}))
-        return;
-    // A serial controller gets no EEPROM step.
-    if (m_serialPath)
-        emit signalProgrammingFinished(true);
-    else
-        emit signalProgramEEPROM();
-}
-
-bool CFirmwareUpdateDlg::EndStep(bool succeeded, const QString& failure, const QStringList& progress)
-{
-    if (!succeeded) {
-        AppendStatus(failure);
-        ProcessEvents();
-        emit signalProgrammingFinished(false);
-        return false;
-    }
-    for (const QString& text : progress)
-        AppendStatus(text);
-    ProcessEvents();
-    return true;
+    Advance(m_sequence->ResetBootloader());
 }
 
 void CFirmwareUpdateDlg::OnProgramEEPROM()
 {
-    AppendStatus(tr("Connecting to controller..."));
-    ProcessEvents();
-    Pause(firmware::kApplicationStartMs);
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_controller.Connect() && clock.elapsed() < Scaled(firmware::kReconnectMs))
-        Pause(int(kPauseStepMs));
-    if (!EndStep(m_controller.IsConnected(), tr("Device EEPROM memory programming failed!"),
-                 {tr("Programming controller EEPROM memory...")}))
-        return;
-    CRawSendController rawSend(m_controller);
-    const bool programmed = firmware::ProgramEepromChunk(rawSend, m_image.chunk2);
-    // Disconnected before the search that ends the run: a search keeps a
-    // connected controller as it knew it, with its old firmware version.
-    m_controller.Disconnect();
-    if (m_mainWindow)
-        m_mainWindow->UpdateControllerActions();
-    if (programmed) {
-        AppendStatus(tr("Device EEPROM memory programmed successfully."));
-        emit signalProgrammingFinished(true);
-    } else {
-        AppendStatus(tr("Device EEPROM memory programming failed!"));
-        ProcessEvents();
-        emit signalProgrammingFinished(false);
-    }
+    Advance(m_sequence->ProgramEeprom());
 }
 
 void CFirmwareUpdateDlg::OnProgrammingFinished(bool isSuccessfull)
 {
-    AppendStatus(isSuccessfull ? tr("Programming PASSED...") : tr("Programming FAILED! Please check device and retry..."));
-    if (m_serialPath) {
-        CloseSerialPort();
-        if (m_mainWindow)
-            m_mainWindow->UpdateControllerActions();
+    Advance(m_sequence->Finish(isSuccessfull));
+}
+
+void CFirmwareUpdateDlg::Advance(firmware::UpdateStep next)
+{
+    using firmware::UpdateStep;
+    switch (next) {
+    case UpdateStep::ResetApp: emit signalResetApp(); break;
+    case UpdateStep::ConnectBootloader: emit signalConnectBootloader(); break;
+    case UpdateStep::EraseProgramMemory: emit signalEraseProgramMemory(); break;
+    case UpdateStep::ProgramMemory: emit signalProgramMemory(); break;
+    case UpdateStep::ResetBootloader: emit signalResetBootloader(); break;
+    case UpdateStep::ProgramEeprom: emit signalProgramEEPROM(); break;
+    case UpdateStep::FinishedPassed: emit signalProgrammingFinished(true); break;
+    case UpdateStep::FinishedFailed: emit signalProgrammingFinished(false); break;
+    case UpdateStep::Done: break;
     }
-    Pause(firmware::kSearchDelayMs);
-    // The list then shows the controller with its new firmware.
-    if (m_mainWindow)
-        m_mainWindow->FindAllControllers(true);
 }
 
 void CFirmwareUpdateDlg::reject()
@@ -367,35 +250,10 @@ void CFirmwareUpdateDlg::RefuseUpdate(const QString& text)
     Modal().messageBox(this, QMessageBox::Critical, tr("Firmware Update"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void CFirmwareUpdateDlg::OpenSerialPort(const SerialPortSettings& settings)
+void CFirmwareUpdateDlg::SetLastFirmwareFile()
 {
-    CloseSerialPort();
-    m_serialPort = std::make_unique<CSerialPort>(m_comPortName, settings);
-    m_serialPort->Open(kSerialOpenCloseSeconds);
-    m_serialLink->SetConnection(m_serialPort.get());
-}
-
-void CFirmwareUpdateDlg::CloseSerialPort()
-{
-    if (m_serialLink)
-        m_serialLink->SetConnection(nullptr);
-    if (m_serialPort)
-        m_serialPort->Close(kSerialOpenCloseSeconds);
-    m_serialPort.reset();
-}
-
-void CFirmwareUpdateDlg::Pause(int milliseconds) const
-{
-    QElapsedTimer clock;
-    clock.start();
-    const int scaled = Scaled(milliseconds);
-    while (clock.elapsed() < scaled)
-        Sleep(kPauseStepMs < unsigned(scaled) ? kPauseStepMs : unsigned(scaled));
-}
-
-int CFirmwareUpdateDlg::Scaled(int milliseconds) const
-{
-    return int(milliseconds * m_timeScale);
+    if (m_mainWindow)
+        m_mainWindow->SetLastFirmwareFile(m_fileNameEdit->text());
 }
 
 } // namespace lulib

@@ -3,9 +3,9 @@
 #include "ILuControllerInterface.h"
 #include "ui_ui_CFirmwareUpdateDlg.h"
 
+#include "CFirmwareUpdateSequence.h"
 #include "FirmwareFile.h"
 #include "IFirmwareStatus.h"
-#include "transport/CSerialPort.h"
 #include "transport/CUdpSocket.h"
 
 #include <QDialog>
@@ -20,24 +20,21 @@ class QKeyEvent;
 
 namespace lulib {
 
-class CLuLibClient;
-
-namespace firmware {
-class IBootloaderLink;
-class CSerialBootloaderLink;
-}
+class CUpdatedLibraryController;
+class IFirmwareUpdateDlgHost;
 
 // Replaces the firmware of the controller selected in the main window with
-// a checked *.fw_update file. The upload runs as a chain of steps, each
-// started by the signal of the one before, synchronously in the GUI thread;
-// the status box tells the progress. While it runs the dialog takes no user
+// a checked *.fw_update file. The upload is a firmware::CFirmwareUpdateSequence
+// run as a chain of steps, each slot started by the signal of the one
+// before, synchronously in the GUI thread; the status box tells the progress. While it runs the dialog takes no user
 // input and cannot be closed: a half-programmed device must not be left.
 class CFirmwareUpdateDlg : public QDialog, public Ui::ui_CFirmwareUpdateDlg, private firmware::IFirmwareStatus
 {
     Q_OBJECT
 
 public:
-    explicit CFirmwareUpdateDlg(CLuLibClient* mainWindow, Qt::WindowFlags flags = Qt::WindowFlags());
+    // The host is the main window, which the dialog opens over; it may be null.
+    explicit CFirmwareUpdateDlg(IFirmwareUpdateDlgHost* mainWindow, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CFirmwareUpdateDlg() override;
 
     // Fixes the path: a controller on a serial port (type 1) is updated over
@@ -82,21 +79,18 @@ private:
     // A new file name or a new check: nothing of an earlier check may be flashed.
     void InvalidateCheck();
     void SetBusy(bool busy);
-    // The messages of a step's end; a failed step ends the chain.
-    bool EndStep(bool succeeded, const QString& failure, const QStringList& progress);
+    // Emits the signal of the sequence's next step.
+    void Advance(firmware::UpdateStep next);
     // Refuses the upload with a critical message box; nothing is sent.
     void RefuseUpdate(const QString& text);
-    void OpenSerialPort(const SerialPortSettings& settings);
-    void CloseSerialPort();
-    void Pause(int milliseconds) const;
-    int Scaled(int milliseconds) const;
+    void SetLastFirmwareFile();
 
     QString m_lastDirectory;
     CUdpSocket m_udpSocket;
     QString m_fileName;
     bool m_fileValid = false;
     ILuController m_controller;
-    CLuLibClient* m_mainWindow = nullptr;
+    IFirmwareUpdateDlgHost* m_mainWindow = nullptr;
     QString m_ipAddress;
     QString m_ipMask;
     QString m_ipMode;
@@ -105,12 +99,9 @@ private:
     firmware::FirmwareImage m_image;   // the file of the last passed check
     bool m_serialPath = false;
     QString m_comPortName;
-    std::unique_ptr<CSerialPort> m_serialPort;
-    SerialPortSettings m_appPortSettings {};
-    SerialPortSettings m_bootloaderPortSettings {};
-    // The exchanges of the running upload (frames, records, their numbers).
-    std::unique_ptr<firmware::IBootloaderLink> m_link;
-    firmware::CSerialBootloaderLink* m_serialLink = nullptr;   // m_link on the serial path
+    // The running upload and the controller it disconnects and reconnects.
+    std::unique_ptr<CUpdatedLibraryController> m_updatedController;
+    std::unique_ptr<firmware::CFirmwareUpdateSequence> m_sequence;
     bool m_busy = false;
     double m_timeScale = 1.0;
 };
