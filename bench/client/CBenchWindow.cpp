@@ -1,7 +1,7 @@
 #include "CBenchWindow.h"
 
+#include "CModalRecorder.h"
 #include "DescriptionPages.h"
-#include "ModalSeam.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -15,8 +15,7 @@ CBenchWindow::CBenchWindow()
 {
     SetPageSearchStart(m_programDir.path());
     Modal().exec = [](QDialog*) { return int(QDialog::Accepted); };
-    Modal().messageBox = [](QWidget*, QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons,
-                            QMessageBox::StandardButton) { return QMessageBox::Yes; };
+    test::AnswerBoxesWithYes(nullptr);
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
     m_shown = QTest::qWaitForWindowExposed(m_window.get());

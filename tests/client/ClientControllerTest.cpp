@@ -7,7 +7,6 @@
 #include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
-#include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
 #include "tools/CFindDlg.h"
 #include "tools/CSetDeviceIpDlg.h"
@@ -32,13 +31,6 @@ using namespace lulib;
 using Controller = lulib::ILuController;
 
 namespace {
-
-struct ShownBox
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 // The serial number the tree does not show, to find a row by its address.
 const char* const kEthernetAddress = "10.77.0.10";
@@ -86,7 +78,6 @@ private:
     // Connects the selected controller through the window and waits until
     // the first read has ended.
     void ConnectSelected();
-    bool WaitUntilNotWatching(int timeoutMs);
     // Connects the Ethernet controller and starts a read that its device
     // leaves unfinished; clock starts with the read.
     void StartSilentRead(QElapsedTimer& clock);
@@ -97,11 +88,9 @@ private:
     std::unique_ptr<sim::CSerialLuxDeviceSim> m_serial;
     std::unique_ptr<sim::CScopedSerialPortList> m_ports;
     std::unique_ptr<CLuLibClient> m_window;
-    QList<ShownBox> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    std::unique_ptr<test::CModalRecorder> m_modal;   // message boxes and the save dialog
     int m_findDialogRuns = 0;
     int m_findDialogResult = QDialog::Accepted;
-    QString m_saveFileName;
     QString m_consoleAddress;
     bool m_connectedDuringConsole = true;
     bool m_unplugDuringConsole = false;   // the serial device goes while the console runs
@@ -117,24 +106,14 @@ void ClientControllerTest::initTestCase()
 
 void ClientControllerTest::init()
 {
-    m_boxes.clear();
-    m_answer = QMessageBox::Yes;
+    m_modal = std::make_unique<test::CModalRecorder>();
     m_findDialogRuns = 0;
     m_findDialogResult = QDialog::Accepted;
-    m_saveFileName.clear();
     m_consoleAddress.clear();
     m_connectedDuringConsole = true;
     m_unplugDuringConsole = false;
     m_setAddressShown.clear();
     m_setAddressResult = QDialog::Accepted;
-    Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-        m_boxes.append({icon, title, text});
-        return m_answer;
-    };
-    Modal().fileName = [this](QWidget*, ModalSeam::FileMode, const QString&, const QString&, const QString&) {
-        return m_saveFileName;
-    };
     Modal().exec = [this](QDialog* dialog) {
         if (auto* console = qobject_cast<CUdpDlg*>(dialog)) {
             m_consoleAddress = console->m_address->text();
@@ -174,7 +153,7 @@ void ClientControllerTest::cleanup()
     m_ports.reset();
     m_serial.reset();
     m_sims.clear();
-    ResetModal();
+    m_modal.reset();
 }
 
 sim::CNetworkProtocolSim& ClientControllerTest::AddNetwork(int index, const QString& classToken,
@@ -209,19 +188,10 @@ Controller ClientControllerTest::Select(const QString& connection)
     return static_cast<TTreeWidgetItem<Controller>*>(row)->GetValue();
 }
 
-bool ClientControllerTest::WaitUntilNotWatching(int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_window->GetTransactionController().IsNull() && clock.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return m_window->GetTransactionController().IsNull();
-}
-
 void ClientControllerTest::ConnectSelected()
 {
     m_window->m_connectButton->click();
-    QVERIFY(WaitUntilNotWatching(8000));
+    QVERIFY(test::WaitForIdle(*m_window, 8000));
     QVERIFY(m_window->GetSelectedController().IsConnected());
 }
 
@@ -452,7 +422,7 @@ void ClientControllerTest::labelFormatsAndPlainDeviceTexts()
         state.maxInputPower = c.maxInputPower;
         device.SetState(state);
         QTest::keyClick(&w, Qt::Key_F5);
-        QVERIFY(WaitUntilNotWatching(8000));
+        QVERIFY(test::WaitForIdle(*m_window, 8000));
         QCOMPARE(w.m_temperatureLabel->text(), QString::fromLatin1(c.shownTemperature));
         QCOMPARE(w.m_inputVoltageLabel->text(), QString::fromLatin1(c.shownVoltage));
         QCOMPARE(w.m_maxInputPowerLabel->text(), QString::fromLatin1(c.shownPower));
@@ -469,20 +439,20 @@ void ClientControllerTest::sendOnlyAfterYes()
     w.m_modeCB->setCurrentIndex(w.m_modeCB->findText("Continuous"));
     const int seenBefore = device.ReceivedLines().Count();
 
-    m_answer = QMessageBox::No;
+    m_modal->answer = QMessageBox::No;
     w.m_sendButton->click();
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].title, QStringLiteral("LuLibClient"));
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Set new params?\n"));
-    QCOMPARE(m_boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
+    QCOMPARE(m_modal->boxes[0].text, QStringLiteral("Set new params?\n"));
+    QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Question);
     QTest::qWait(200);
     QCOMPARE(device.ReceivedLines().Count(), seenBefore);
     QVERIFY(w.GetTransactionController().IsNull());
 
-    m_answer = QMessageBox::Yes;
+    m_modal->answer = QMessageBox::Yes;
     w.m_sendButton->click();
     QVERIFY(w.m_progressBar->isVisible());
-    QVERIFY(WaitUntilNotWatching(8000));
+    QVERIFY(test::WaitForIdle(*m_window, 8000));
     const QList<QByteArray> lines = device.ReceivedLines().Entries().mid(seenBefore);
     // The parameter set ends with its store command, then the read-back.
     // The parameter set, its store command, then the read-back.
@@ -506,7 +476,7 @@ void ClientControllerTest::silentDeviceIsAbortedAtTheTimeLimit()
     w.SetTimeScale(timeScale);
     QVERIFY(w.m_progressBar->isVisible());
     QVERIFY(!w.m_readButton->isEnabled());
-    QVERIFY(WaitUntilNotWatching(int(lulib::test::TimeBoundMs(limitMs))));
+    QVERIFY(test::WaitForIdle(*m_window, int(lulib::test::TimeBoundMs(limitMs))));
     QVERIFY_AT_LEAST_WAIT("the watched read", clock.elapsed(), limitMs);
     const int shownMs = w.m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
     QVERIFY_AT_LEAST_WAIT("the time shown", shownMs, limitMs);
@@ -527,7 +497,7 @@ void ClientControllerTest::deviceMessagesBecomeLogRows()
     w.m_tabWidget->setCurrentIndex(3);
     device.InjectLines("RA", {"XL#1#1016#2#3", "XL#5#1017#0#0"});
     QTest::keyClick(&w, Qt::Key_F5);
-    QVERIFY(WaitUntilNotWatching(8000));
+    QVERIFY(test::WaitForIdle(*m_window, 8000));
     QTRY_VERIFY_WITH_TIMEOUT(w.m_logList->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3).size() == 1,
                              3000);
     // Newest first; a priority beyond the table shows as its number.
@@ -575,10 +545,10 @@ void ClientControllerTest::logLimitResetAndSave()
     w.m_logPriorityBox->setCurrentText(QStringLiteral("Error"));
     Log(ethernet, 3, QStringLiteral("last"));
     QTemporaryDir dir;
-    m_saveFileName = dir.filePath(QStringLiteral("saved.log"));
+    m_modal->saveFileName = dir.filePath(QStringLiteral("saved.log"));
     w.m_logSaveButton->click();
-    QVERIFY(m_boxes.isEmpty());
-    QFile saved(m_saveFileName);
+    QVERIFY(m_modal->boxes.isEmpty());
+    QFile saved(m_modal->saveFileName);
     QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -630,18 +600,18 @@ void ClientControllerTest::logSaveFailuresAreReported()
     QTemporaryDir dir;
     // A file that cannot be created, and one whose writes fail.
     for (const QString& name : {dir.filePath(QStringLiteral("missing/dir/x.log")), QStringLiteral("/dev/full")}) {
-        m_boxes.clear();
-        m_saveFileName = name;
+        m_modal->boxes.clear();
+        m_modal->saveFileName = name;
         m_window->m_logSaveButton->click();
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(m_boxes[0].title, QStringLiteral("Save log..."));
-        QCOMPARE(m_boxes[0].text, QStringLiteral("Could not create file!\n"));
+        QCOMPARE(m_modal->boxes.size(), 1);
+        QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(m_modal->boxes[0].title, QStringLiteral("Save log..."));
+        QCOMPARE(m_modal->boxes[0].text, QStringLiteral("Could not create file!\n"));
     }
-    m_boxes.clear();
-    m_saveFileName.clear();   // cancelled: nothing happens
+    m_modal->boxes.clear();
+    m_modal->saveFileName.clear();   // cancelled: nothing happens
     m_window->m_logSaveButton->click();
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_modal->boxes.isEmpty());
 }
 
 void ClientControllerTest::droppedConnectionEndsWatching()
@@ -675,7 +645,7 @@ void ClientControllerTest::sendOnADroppingLinkEndsWatching()
     QVERIFY(device.WaitForLine("SP", 3000));
     device.DropConnections();
     // Neither the failed send nor the refused read-back waits for the limit.
-    QVERIFY(WaitUntilNotWatching(8000));
+    QVERIFY(test::WaitForIdle(*m_window, 8000));
     QVERIFY_WITHIN_BUDGET("the dropped send", clock.elapsed(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Disconnected"), 8000);
     QVERIFY(!w.m_progressBar->isVisible());

@@ -2,8 +2,6 @@
 
 #include "PrivateNetwork.h"
 
-#include <QNetworkDatagram>
-#include <QThread>
 #include <QUdpSocket>
 
 namespace lulib::sim {
@@ -28,54 +26,30 @@ CSetAddressResponder::~CSetAddressResponder()
 
 bool CSetAddressResponder::Start()
 {
-    if (m_thread || !InPrivateNetwork())
+    if (m_thread.IsRunning() || !InPrivateNetwork())
         return false;
-    m_thread = new QThread();
-    m_context = new QObject();
-    m_context->moveToThread(m_thread);
-    m_thread->start();
-    bool bound = false;
-    QMetaObject::invokeMethod(
-        m_context, [this, &bound]() {
-            m_socket = new QUdpSocket();
-            bound = m_socket->bind(QHostAddress::AnyIPv4, kSetAddressPort,
-                                   QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
-            QObject::connect(m_socket, &QUdpSocket::readyRead, m_socket, [this]() { OnDatagrams(); });
-        },
-        Qt::BlockingQueuedConnection);
-    if (!bound)
-        Stop();
-    return bound;
+    return m_thread.Start([this](QObject* context) {
+        auto* socket = new QUdpSocket(context);
+        QObject::connect(socket, &QUdpSocket::readyRead, socket, [this, socket]() {
+            AnswerDatagrams(*socket, [this](const QByteArray& datagram) { return Answer(datagram); });
+        });
+        return BindSharedPort(*socket, QHostAddress::AnyIPv4, kSetAddressPort);
+    });
 }
 
 void CSetAddressResponder::Stop()
 {
-    if (!m_thread)
-        return;
-    QMetaObject::invokeMethod(
-        m_context, [this]() {
-            delete m_socket;
-            m_socket = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_context;
-    m_context = nullptr;
-    delete m_thread;
-    m_thread = nullptr;
+    m_thread.Stop();
 }
 
-void CSetAddressResponder::OnDatagrams()
+QList<QByteArray> CSetAddressResponder::Answer(const QByteArray& datagram)
 {
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket->receiveDatagram();
-        if (!datagram.data().startsWith(m_prefix))
-            continue;
-        m_commands.Append(datagram.data());
-        if (m_confirm)
-            m_socket->writeDatagram(kConfirmation, datagram.senderAddress(), quint16(datagram.senderPort()));
-    }
+    if (!datagram.startsWith(m_prefix))
+        return {};
+    m_commands.Append(datagram);
+    if (!m_confirm)
+        return {};
+    return {kConfirmation};
 }
 
 } // namespace lulib::sim

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "CSimThread.h"
 #include "ReceivedLog.h"
 
 #include <QByteArray>
 #include <QString>
 
-class QObject;
-class QThread;
 class QUdpSocket;
 
 namespace lulib::sim {
@@ -33,14 +32,12 @@ public:
     const ReceivedLog& Commands() const { return m_commands; }
 
 private:
-    void OnDatagrams();
+    QList<QByteArray> Answer(const QByteArray& datagram);
 
     const QByteArray m_prefix;
     const bool m_confirm;
     ReceivedLog m_commands;
-    QThread* m_thread = nullptr;
-    QObject* m_context = nullptr;   // lives in m_thread
-    QUdpSocket* m_socket = nullptr;
+    CSimThread m_thread;
 };
 
 } // namespace lulib::sim

@@ -5,7 +5,8 @@
 // silent pages, the image's capacity, and definition files.
 #include "ClientTestMain.h"
 #include "TimeBound.h"
-#include "ToolsTestSupport.h"
+#include "CModalRecorder.h"
+#include "CScopedLibrary.h"
 #include "tools/CCircuitWidget.h"
 #include "tools/CDidDlg.h"
 

@@ -5,7 +5,7 @@
 #include "FirmwareDlgTestSupport.h"
 
 #include "TTreeWidgetItem.h"
-#include "client/ClientTestMain.h"
+#include "ClientTestMain.h"
 
 #include "CSerialBootloaderSim.h"
 #include "sim/NetworkDeviceIdentity.h"

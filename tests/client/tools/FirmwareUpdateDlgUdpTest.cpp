@@ -6,7 +6,8 @@
 // the simulated bootloader the updater's datagrams on the same address.
 #include "FirmwareDlgTestSupport.h"
 
-#include "client/ClientTestMain.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
 #include "TTreeWidgetItem.h"
 
 #include "CNetworkBootloaderSim.h"
@@ -123,10 +124,7 @@ Controller FirmwareUpdateDlgUdpTest::ConnectedController()
     m_window->m_controllersTree->setCurrentItem(rows.front());
     const Controller controller = static_cast<TTreeWidgetItem<Controller>*>(rows.front())->GetValue();
     m_window->m_connectButton->click();
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_window->GetTransactionController().IsNull() && clock.elapsed() < 8000)
-        QTest::qWait(20);
+    test::WaitForIdle(*m_window, 8000);
     return controller.IsConnected() ? controller : Controller();
 }
 

@@ -8,7 +8,7 @@
 #include "FirmwareDlgTestSupport.h"
 
 #include "ClientSimFixture.h"
-#include "client/ClientTestMain.h"
+#include "ClientTestMain.h"
 
 #include "FirmwareFile.h"
 #include "sim/CSerialDeviceSim.h"

@@ -3,7 +3,8 @@
 // controller, the command the device saw, and the inputs it refuses before
 // anything is sent.
 #include "ClientTestMain.h"
-#include "ToolsTestSupport.h"
+#include "CModalRecorder.h"
+#include "CScopedLibrary.h"
 #include "tools/CSetDeviceIpDlg.h"
 
 #include "sim/CNetworkProtocolSim.h"

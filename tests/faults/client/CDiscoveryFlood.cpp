@@ -1,8 +1,9 @@
 #include "CDiscoveryFlood.h"
 
+#include <QUdpSocket>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,8 +12,6 @@ namespace lulib::faults {
 namespace {
 const quint16 kDiscoveryPort = 30311;
 const char kDiscoveryRequest[] = "Brivona#D";
-// How often the thread looks whether it should stop.
-const int kPollMs = 50;
 }
 
 CDiscoveryFlood::CDiscoveryFlood(QList<QByteArray> answers)
@@ -22,54 +21,27 @@ CDiscoveryFlood::CDiscoveryFlood(QList<QByteArray> answers)
 
 CDiscoveryFlood::~CDiscoveryFlood()
 {
-    m_quit = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_socket >= 0)
-        ::close(m_socket);
+    m_thread.Stop();
 }
 
 bool CDiscoveryFlood::Start()
 {
-    m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (m_socket < 0)
-        return false;
-    // Shared like the simulators' discovery sockets, so they may run beside it.
-    const int on = 1;
-    ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kDiscoveryPort);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return false;
-    m_thread = std::thread([this] { Loop(); });
-    return true;
+    return m_thread.Start([this](QObject* context) {
+        auto* socket = new QUdpSocket(context);
+        QObject::connect(socket, &QUdpSocket::readyRead, socket, [this, socket]() {
+            m_sent += sim::AnswerDatagrams(*socket, [this](const QByteArray& request) { return Answer(request); });
+        });
+        // Shared like the simulators' discovery sockets, so they may run beside it.
+        return sim::BindSharedPort(*socket, QHostAddress::AnyIPv4, kDiscoveryPort);
+    });
 }
 
-void CDiscoveryFlood::Loop()
+QList<QByteArray> CDiscoveryFlood::Answer(const QByteArray& request)
 {
-    bool answered = false;
-    char buffer[512];
-    while (!m_quit) {
-        pollfd ready{m_socket, POLLIN, 0};
-        if (::poll(&ready, 1, kPollMs) <= 0)
-            continue;
-        sockaddr_in sender{};
-        socklen_t senderSize = sizeof sender;
-        const ssize_t size = ::recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender),
-                                        &senderSize);
-        if (answered || size <= 0 || !QByteArray(buffer, int(size)).startsWith(kDiscoveryRequest))
-            continue;
-        answered = true;
-        for (const QByteArray& answer : m_answers) {
-            if (::sendto(m_socket, answer.constData(), size_t(answer.size()), 0, reinterpret_cast<sockaddr*>(&sender),
-                         senderSize)
-                == answer.size())
-                ++m_sent;
-        }
-    }
+    if (m_answered || !request.startsWith(kDiscoveryRequest))
+        return {};
+    m_answered = true;
+    return m_answers;
 }
 
 int CDiscoveryFlood::HeldByDefaultBuffer(const QList<QByteArray>& answers)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CSimThread.h"
+
 #include <QByteArray>
 #include <QList>
 
 #include <atomic>
-#include <thread>
 
 namespace lulib::faults {
 
@@ -31,13 +32,12 @@ public:
     static int HeldByDefaultBuffer(const QList<QByteArray>& answers);
 
 private:
-    void Loop();
+    QList<QByteArray> Answer(const QByteArray& request);
 
     const QList<QByteArray> m_answers;
-    int m_socket = -1;
-    std::atomic<bool> m_quit{false};
+    bool m_answered = false;   // sim thread only
     std::atomic<int> m_sent{0};
-    std::thread m_thread;
+    sim::CSimThread m_thread;
 };
 
 } // namespace lulib::faults

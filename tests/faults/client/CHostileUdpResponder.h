@@ -1,15 +1,13 @@
 #pragma once
 
+#include "CSimThread.h"
 #include "ReceivedLog.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 
-#include <atomic>
 #include <functional>
-
-class QThread;
 
 namespace lulib::test {
 
@@ -35,15 +33,11 @@ public:
     const sim::ReceivedLog& Requests() const { return m_requests; }
 
 private:
-    void Run();
-
     const QHostAddress m_address;
     const quint16 m_port;
     const Answer m_answer;
     sim::ReceivedLog m_requests;
-    QThread* m_thread = nullptr;
-    std::atomic<bool> m_stop {false};
-    std::atomic<int> m_bound {0};   // 1 bound, -1 failed
+    sim::CSimThread m_thread;
 };
 
 } // namespace lulib::test

@@ -7,7 +7,7 @@
 // with nothing flashed, and the dialog and the window stay usable.
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
-#include "tools/FirmwareDlgTestSupport.h"
+#include "FirmwareDlgTestSupport.h"
 
 #include "CHostileUdpResponder.h"
 #include "PlainDocument.h"

@@ -5,7 +5,8 @@
 #include "ClientTestMain.h"
 #include "TimeBound.h"
 #include "tools/CDidDlg.h"
-#include "tools/ToolsTestSupport.h"
+#include "CModalRecorder.h"
+#include "CScopedLibrary.h"
 
 #include "CFaultyNetworkSim.h"
 

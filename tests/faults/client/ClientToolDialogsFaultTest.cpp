@@ -7,7 +7,8 @@
 #include "ClientTestMain.h"
 #include "tools/CSetDeviceIpDlg.h"
 #include "tools/CUdpDlg.h"
-#include "tools/ToolsTestSupport.h"
+#include "CModalRecorder.h"
+#include "CScopedLibrary.h"
 
 #include "CHostileUdpResponder.h"
 #include "PlainDocument.h"

@@ -3,8 +3,6 @@
 #include "PrivateNetwork.h"
 
 #include <QMutexLocker>
-#include <QNetworkDatagram>
-#include <QThread>
 #include <QUdpSocket>
 
 namespace lulib::sim {
@@ -59,51 +57,31 @@ CNetworkBootloaderSim::~CNetworkBootloaderSim()
 
 bool CNetworkBootloaderSim::Start()
 {
-    if (m_thread || !InPrivateNetwork())
+    if (m_thread.IsRunning() || !InPrivateNetwork())
         return false;
-    m_thread = new QThread();
-    m_context = new QObject();
-    m_context->moveToThread(m_thread);
-    m_thread->start();
-    bool bound = false;
-    QMetaObject::invokeMethod(
-        m_context, [this, &bound]() {
-            m_applicationSocket = new QUdpSocket();
-            m_bootloaderSocket = new QUdpSocket();
-            // The discovery simulator may share the application port.
-            bound = (!m_bindApplicationPort
-                     || m_applicationSocket->bind(m_address, kApplicationPort,
-                                                  QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
-                    && m_bootloaderSocket->bind(m_address, kBootloaderPort);
-            QObject::connect(m_applicationSocket, &QUdpSocket::readyRead, m_applicationSocket,
-                             [this]() { OnApplicationDatagrams(); });
-            QObject::connect(m_bootloaderSocket, &QUdpSocket::readyRead, m_bootloaderSocket,
-                             [this]() { OnBootloaderFrames(); });
-        },
-        Qt::BlockingQueuedConnection);
-    if (!bound)
-        Stop();
-    return bound;
+    return m_thread.Start([this](QObject* context) {
+        auto* applicationSocket = new QUdpSocket(context);
+        auto* bootloaderSocket = new QUdpSocket(context);
+        QObject::connect(applicationSocket, &QUdpSocket::readyRead, applicationSocket, [this, applicationSocket]() {
+            AnswerDatagrams(*applicationSocket,
+                            [this](const QByteArray& datagram) { return OnApplicationDatagram(datagram); });
+        });
+        QObject::connect(bootloaderSocket, &QUdpSocket::readyRead, bootloaderSocket, [this, bootloaderSocket]() {
+            AnswerDatagrams(*bootloaderSocket, [this](const QByteArray& frame) { return OnBootloaderFrame(frame); });
+            // Started once its reset is answered, as a controller does.
+            if (m_startedProgram && m_programStart)
+                m_programStart(*m_startedProgram);
+            m_startedProgram.reset();
+        });
+        // The discovery simulator may share the application port.
+        return (!m_bindApplicationPort || BindSharedPort(*applicationSocket, m_address, kApplicationPort))
+               && bootloaderSocket->bind(m_address, kBootloaderPort);
+    });
 }
 
 void CNetworkBootloaderSim::Stop()
 {
-    if (!m_thread)
-        return;
-    QMetaObject::invokeMethod(
-        m_context, [this]() {
-            delete m_applicationSocket;
-            m_applicationSocket = nullptr;
-            delete m_bootloaderSocket;
-            m_bootloaderSocket = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_context;
-    m_context = nullptr;
-    delete m_thread;
-    m_thread = nullptr;
+    m_thread.Stop();
 }
 
 BootloaderSimState CNetworkBootloaderSim::State() const
@@ -112,15 +90,13 @@ BootloaderSimState CNetworkBootloaderSim::State() const
     return m_state;
 }
 
-void CNetworkBootloaderSim::OnApplicationDatagrams()
+QList<QByteArray> CNetworkBootloaderSim::OnApplicationDatagram(const QByteArray& datagram)
 {
-    while (m_applicationSocket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_applicationSocket->receiveDatagram();
-        m_applicationDatagrams.Append(datagram.data());
-        const QByteArray answer = AnswerApplicationCommand(datagram.data());
-        if (!answer.isEmpty())
-            m_applicationSocket->writeDatagram(answer, datagram.senderAddress(), quint16(datagram.senderPort()));
-    }
+    m_applicationDatagrams.Append(datagram);
+    const QByteArray answer = AnswerApplicationCommand(datagram);
+    if (answer.isEmpty())
+        return {};
+    return {answer};
 }
 
 QByteArray CNetworkBootloaderSim::AnswerApplicationCommand(const QByteArray& datagram)
@@ -140,19 +116,17 @@ QByteArray CNetworkBootloaderSim::AnswerApplicationCommand(const QByteArray& dat
     return kApplicationAnswer;
 }
 
-void CNetworkBootloaderSim::OnBootloaderFrames()
+QList<QByteArray> CNetworkBootloaderSim::OnBootloaderFrame(const QByteArray& frame)
 {
-    while (m_bootloaderSocket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_bootloaderSocket->receiveDatagram();
-        m_bootloaderFrames.Append(datagram.data());
-        const bool wasInBootloader = State().inBootloader;
-        const QByteArray reply = AnswerFrame(datagram.data());
-        if (!reply.isEmpty())
-            m_bootloaderSocket->writeDatagram(reply, datagram.senderAddress(), quint16(datagram.senderPort()));
-        const BootloaderSimState state = State();
-        if (wasInBootloader && !state.inBootloader && m_programStart)
-            m_programStart(state.programMemory);
-    }
+    m_bootloaderFrames.Append(frame);
+    const bool wasInBootloader = State().inBootloader;
+    const QByteArray reply = AnswerFrame(frame);
+    const BootloaderSimState state = State();
+    if (wasInBootloader && !state.inBootloader)
+        m_startedProgram = state.programMemory;
+    if (reply.isEmpty())
+        return {};
+    return {reply};
 }
 
 QByteArray CNetworkBootloaderSim::AnswerFrame(const QByteArray& frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BootloaderSimState.h"
+#include "CSimThread.h"
 #include "ReceivedLog.h"
 
 #include <QHostAddress>
@@ -8,10 +9,7 @@
 #include <QString>
 
 #include <functional>
-
-class QObject;
-class QThread;
-class QUdpSocket;
+#include <optional>
 
 namespace lulib::sim {
 
@@ -61,8 +59,10 @@ public:
     QByteArray AnswerApplicationCommand(const QByteArray& datagram);
 
 private:
-    void OnApplicationDatagrams();
-    void OnBootloaderFrames();
+    // What the application's port and the bootloader's port answer to one
+    // datagram, which they log first.
+    QList<QByteArray> OnApplicationDatagram(const QByteArray& datagram);
+    QList<QByteArray> OnBootloaderFrame(const QByteArray& frame);
     // The answer to one frame; empty: none.
     QByteArray AnswerFrame(const QByteArray& frame);
 
@@ -78,11 +78,9 @@ private:
     int m_lastProgramSequence = -1;   // a repeated frame is not flashed twice
     bool m_bindApplicationPort = true;
     ProgramStartHandler m_programStart;
+    std::optional<QByteArray> m_startedProgram;   // the program a reset has just started; sim thread only
 
-    QThread* m_thread = nullptr;
-    QObject* m_context = nullptr;   // lives in m_thread
-    QUdpSocket* m_applicationSocket = nullptr;
-    QUdpSocket* m_bootloaderSocket = nullptr;
+    CSimThread m_thread;
 };
 
 } // namespace lulib::sim

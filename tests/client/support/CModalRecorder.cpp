@@ -1,0 +1,35 @@
+#include "CModalRecorder.h"
+
+namespace lulib::test {
+
+CModalRecorder::CModalRecorder()
+{
+    Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        boxes.append({icon, title, text});
+        return answer;
+    };
+    Modal().fileName = [this](QWidget*, ModalSeam::FileMode mode, const QString& caption, const QString&,
+                              const QString& filter) {
+        captions.append(caption);
+        filters.append(filter);
+        return mode == ModalSeam::FileMode::Open ? openFileName : saveFileName;
+    };
+}
+
+CModalRecorder::~CModalRecorder()
+{
+    ResetModal();
+}
+
+void AnswerBoxesWithYes(QStringList* titles)
+{
+    Modal().messageBox = [titles](QWidget*, QMessageBox::Icon, const QString& title, const QString&,
+                                  QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        if (titles)
+            *titles << title;
+        return QMessageBox::Yes;
+    };
+}
+
+} // namespace lulib::test
