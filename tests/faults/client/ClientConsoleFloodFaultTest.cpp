@@ -27,11 +27,16 @@ using namespace lulib;
 namespace {
 
 constexpr quint16 kDevicePort = 40412;
-// The flood is bounded in time and count whatever the console does.
-constexpr int kFloodMs = 8000;
-constexpr int kFloodDatagrams = 3000000;
 // The console must answer within this much while the flood goes on.
 constexpr qint64 kResponseBudgetMs = 1000;
+// How often it is asked during the flood, a pause after each answer.
+constexpr int kProbes = 5;
+constexpr int kProbePauseMs = 200;
+// The flood outlasts every probe and the close, each at its bound, on a
+// loaded machine (loopback takes millions of datagrams in that time), and
+// is bounded in time and count whatever the console does; the test stops it.
+constexpr qint64 kFloodMs = (kProbes + 2) * (lulib::test::TimeBoundMs(kResponseBudgetMs) + kProbePauseMs);
+constexpr int kFloodDatagrams = 100000000;
 // What the received view may hold however long the flood: its newest part.
 constexpr int kViewParagraphs = 2000;
 constexpr int kViewCharacters = 1000000 + 65536;
@@ -138,10 +143,10 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()));
     QTRY_VERIFY_WITH_TIMEOUT(console.m_received->document()->blockCount() > 100, 3000);
     // While it floods, the console keeps running the event loop ...
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kProbes; ++i) {
         const qint64 latency = PostedCallLatencyMs(&console, kResponseBudgetMs);
         QVERIFY_WITHIN_BUDGET("a call posted to the console during the flood", latency, kResponseBudgetMs);
-        QTest::qWait(200);
+        QTest::qWait(kProbePauseMs);
         QVERIFY2(flood.Running(), "the flood ended before the console ran its event loop again");
     }
     // ... and its view keeps the newest part only, with no undo history.
