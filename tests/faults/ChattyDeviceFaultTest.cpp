@@ -3,6 +3,7 @@
 // second, and many device messages in one reply to a slow host callback.
 // No blocking call may overrun its budget, the handshakes are found among
 // the chatter, and what the library keeps between transactions stays bounded.
+#include "CCallTally.h"
 #include "CLineStreamer.h"
 #include "NetworkFaultFixture.h"
 
@@ -77,13 +78,14 @@ TEST_F(ChattyDeviceFaultTest, HandshakesFoundAmongDeviceMessages)
     CLineStreamer stream(*m_device, DeviceMessageLines(kChattyLinesPerChunk), kChattyIntervalMs, 3 * kMaxStreamMs);
     stream.Start();
     const int reads = 10;
-    int completed = 0;
+    CCallTally tally;
     for (int i = 0; i < reads; ++i) {
         QThread::msleep(300);   // idle chatter piles up between the reads
-        completed += RunTransaction(m_controller, LULIB_TRANSACTION_READ_ALL) ? 1 : 0;
+        tally.Run("read-all among device messages (begin and wait)", 2 * kBudgetMs,
+                  [&] { return RunTransaction(m_controller, LULIB_TRANSACTION_READ_ALL); });
     }
     stream.Stop();
-    EXPECT_EQ(completed, reads);
+    EXPECT_TRUE(tally.AllGood()) << tally.Report();
 }
 
 // What a chatty device sends between transactions is not kept without limit.
