@@ -24,20 +24,26 @@ CFaultySerialLuxSim::~CFaultySerialLuxSim()
 QByteArray CFaultySerialLuxSim::AnswerByteCommand(char byte)
 {
     const QByteArray normal = CSerialLuxDeviceSim::AnswerByteCommand(byte);
+    if (m_hungUp)
+        return normal.isNull() ? normal : QByteArray("");
     // A null answer: the byte is no command and belongs to the next line.
     return normal.isNull() ? normal : Misbehave(QByteArray(1, byte), normal);
 }
 
 QByteArray CFaultySerialLuxSim::AnswerLine(const QByteArray& line)
 {
+    if (m_hungUp)
+        return QByteArray();
     return Misbehave(line, CSerialLuxDeviceSim::AnswerLine(line));
 }
 
 QByteArray CFaultySerialLuxSim::Misbehave(const QByteArray& request, const QByteArray& normal)
 {
     const DeviceFault fault = m_faults.Take(request);
-    if (fault == DeviceFault::Drop || fault == DeviceFault::HalfThenDrop)
+    if (fault == DeviceFault::Drop || fault == DeviceFault::HalfThenDrop) {
+        m_hungUp = true;
         m_hangUp->Request();
+    }
     if (fault == DeviceFault::Late)
         QThread::msleep(kLateAnswerMs);
     const QByteArray answer = CFaultTable::Apply(fault, normal);

@@ -4,6 +4,7 @@
 #include "CSerialLuxDeviceSim.h"
 #include "FaultAnswers.h"
 
+#include <atomic>
 #include <memory>
 
 namespace lulib::faults {
@@ -30,6 +31,9 @@ private:
 
     CFaultTable m_faults;
     std::unique_ptr<CDeferredAction> m_hangUp;
+    // From a hang-up's request on the device has gone: it takes no command
+    // and answers nothing, even before its line is closed a moment later.
+    std::atomic<bool> m_hungUp{false};
 };
 
 } // namespace lulib::faults
