@@ -52,6 +52,10 @@ void ClientWindowTest::init()
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The window's shortcuts match only once it is active, which a loaded
+    // X server may report well after the window shows.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void ClientWindowTest::cleanup()
