@@ -21,15 +21,8 @@ bool CParamsXMLReader::Read(QIODevice* device)
 {
     if (!m_controller)
         return false;
-    QString refused;
-    if (!ReadBoundedXml(device, &m_content, &refused)) {
-        raiseError(refused);
+    if (!StartBoundedXml(this, device, &m_content, &m_buffer))
         return false;
-    }
-    m_buffer.close();
-    m_buffer.setBuffer(&m_content);
-    m_buffer.open(QIODevice::ReadOnly);
-    setDevice(&m_buffer);
     m_staged = StagedParams();
     bool accepted = false;
     while (!atEnd()) {

@@ -63,15 +63,8 @@ bool CDIDLightheadXMLReader::Read(QIODevice* device)
     LU_ASSERT(m_format != nullptr);
     if (!m_format)
         return false;
-    QString refused;
-    if (!ReadBoundedXml(device, &m_content, &refused)) {
-        raiseError(refused);
+    if (!StartBoundedXml(this, device, &m_content, &m_buffer))
         return false;
-    }
-    m_buffer.close();
-    m_buffer.setBuffer(&m_content);
-    m_buffer.open(QIODevice::ReadOnly);
-    setDevice(&m_buffer);
 
     bool rootAccepted = false;
     while (!atEnd()) {

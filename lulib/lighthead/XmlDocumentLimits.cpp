@@ -1,5 +1,6 @@
 #include "XmlDocumentLimits.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -44,6 +45,20 @@ bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
         *why = QStringLiteral("The file nests elements deeper than %1 levels.").arg(kMaxXmlNesting);
         return false;
     }
+    return true;
+}
+
+bool StartBoundedXml(QXmlStreamReader* reader, QIODevice* device, QByteArray* content, QBuffer* buffer)
+{
+    QString refused;
+    if (!ReadBoundedXml(device, content, &refused)) {
+        reader->raiseError(refused);
+        return false;
+    }
+    buffer->close();
+    buffer->setBuffer(content);
+    buffer->open(QIODevice::ReadOnly);
+    reader->setDevice(buffer);
     return true;
 }
 

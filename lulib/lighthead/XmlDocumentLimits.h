@@ -3,8 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+class QBuffer;
 class QByteArray;
 class QIODevice;
+class QXmlStreamReader;
 
 namespace lulib {
 
@@ -18,5 +20,9 @@ constexpr int kMaxXmlNesting = 256;
 // reason in why, when it holds more than kMaxXmlFileBytes or nests
 // elements deeper than kMaxXmlNesting.
 bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why);
+
+// Reads the document with ReadBoundedXml into content and points the reader
+// at it through buffer; a refused document is the reader's error.
+bool StartBoundedXml(QXmlStreamReader* reader, QIODevice* device, QByteArray* content, QBuffer* buffer);
 
 } // namespace lulib
