@@ -132,6 +132,12 @@ TEST_F(ReadLineTest, OverlongRunIsDroppedSoLaterLinesCanBeRead)
 class SendAndWaitForTextTest : public ::testing::Test
 {
 protected:
+    // An attempt of the cases that find their answer: 100 ms, stretched by
+    // the machine's margin, so that a loaded machine still delivers the whole
+    // reply (up to 300,000 bytes of chatter) within the first attempt and the
+    // request is sent once. The attempt ends as soon as the answer is there.
+    static constexpr double kFoundAttemptSeconds = test::TimeBoundMs(100) / 1000.0;
+
     void SetUp() override { EnsureApplication(); }
 
     std::unique_ptr<CTcpSocket> ConnectTo(CLoopbackTcpDevice& device)
@@ -149,7 +155,7 @@ TEST_F(SendAndWaitForTextTest, ExpectedTextAfterOtherBytesIsFoundAndLeftInTheInp
         return received.endsWith("PC\r") ? QByteArray("xx+P#0\ryy") : QByteArray();
     });
     auto transport = ConnectTo(device);
-    EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, 0.1, transport.get(), "PC\r", "P#0"));
+    EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, kFoundAttemptSeconds, transport.get(), "PC\r", "P#0"));
     EXPECT_EQ(device.Received(), QByteArray("PC\r"));
     EXPECT_EQ(transport->Peek(100), QByteArray("xx+P#0\ryy"));
 }
@@ -166,7 +172,7 @@ TEST_F(SendAndWaitForTextTest, ExpectedTextBehindManyDeviceMessagesIsFound)
             return received.endsWith("PC\r") ? messages + "P#0\r" : QByteArray();
         });
         auto transport = ConnectTo(device);
-        EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, 0.1, transport.get(), "PC\r", "P#0"));
+        EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, kFoundAttemptSeconds, transport.get(), "PC\r", "P#0"));
         EXPECT_EQ(device.Received(), QByteArray("PC\r"));
     }
 }
@@ -214,7 +220,7 @@ TEST_F(SendAndWaitForTextTest, ZeroByteBeforeTheAnswerDoesNotHideIt)
         return received.endsWith("T\r") ? QByteArray("\0Y#LU1\r", 7) : QByteArray();
     });
     auto transport = ConnectTo(device);
-    EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, 0.1, transport.get(), "T\r", "Y#LU1"));
+    EXPECT_TRUE(CLuLibAPI::SendAndWaitForText(10, kFoundAttemptSeconds, transport.get(), "T\r", "Y#LU1"));
 }
 
 TEST_F(SendAndWaitForTextTest, ClosedConnectionEndsWithFalse)
