@@ -17,6 +17,7 @@
 #include "sim/CSerialLuxDeviceSim.h"
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
+#include "sim/RequestSequence.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -696,7 +697,8 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
     QVERIFY(!serial.IsNull());
     m_serial->ClearReceived();
     ConnectSelected();
-    QCOMPARE(m_serial->ReceivedBytes(), QByteArray("*GA\rPC\r"));
+    const std::string handshakes = sim::RequestSequenceMismatch(m_serial->ReceivedBytes(), {"*GA\r", "PC\r"});
+    QVERIFY2(handshakes.empty(), handshakes.c_str());
     QCOMPARE(m_window->m_typeLabel->text(), QStringLiteral("LU1"));
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Connected"));
 

@@ -1,5 +1,6 @@
 #include "lulib/families/serial/SerialLibraryFixture.h"
 #include "TimeBound.h"
+#include "RequestSequence.h"
 
 #include <QElapsedTimer>
 
@@ -136,7 +137,7 @@ TEST_F(SerialDiscoveryTest, ProbeAnswerWithBothMarksIsTheSerialFamily)
     ILuController* ctrl = FindOne("LU6,ENLUX");
     ASSERT_NE(ctrl, nullptr);
     EXPECT_EQ(Text(lulib_ILuController_GetControllerModel(ctrl)), "LU6");
-    EXPECT_EQ(device.ReceivedBytes(), QByteArray("*\rT\rPC\r"));
+    EXPECT_EQ(sim::RequestSequenceMismatch(device.ReceivedBytes(), {"*\r", "T\r", "PC\r"}), "");
 }
 
 TEST_F(SerialDiscoveryTest, NetworkControllerOnASerialLine)
@@ -214,7 +215,7 @@ TEST_F(SerialDiscoveryTest, IdentificationWithoutItsEndAddsNothingAndFreesThePor
     device.ClearReceived();
     ILuController* ctrl = FindOne("ENLUX");
     ASSERT_NE(ctrl, nullptr);
-    EXPECT_EQ(device.ReceivedBytes(), QByteArray("*\rRV\r-"));
+    EXPECT_EQ(sim::RequestSequenceMismatch(device.ReceivedBytes(), {"*\r", "RV\r", "-"}), "");
 }
 
 TEST_F(SerialDiscoveryTest, CountsAndLimitsOfTheSerialLineAreChecked)

@@ -1,4 +1,5 @@
 #include "SerialLibraryFixture.h"
+#include "RequestSequence.h"
 #include "TimeBound.h"
 
 #include <QDeadlineTimer>
@@ -79,7 +80,7 @@ TEST_F(SerialFamilyTest, ReadAllFillsTheModel)
     device.ClearReceived();
     ASSERT_TRUE(Run(ctrl, LULIB_TRANSACTION_READ_ALL));
     // Programming mode, the report, and back.
-    EXPECT_EQ(device.ReceivedBytes(), QByteArray("*GA\rPC\r"));
+    EXPECT_EQ(sim::RequestSequenceMismatch(device.ReceivedBytes(), {"*GA\r", "PC\r"}), "");
 
     EXPECT_EQ(lulib_ILuController_GetRunningMode(ctrl), LULIB_RUNNING_MODE_CONTINUOUS);
     EXPECT_EQ(lulib_ILuTiming_GetTriggerEdge(lulib_ILuController_GetTiming(ctrl)), LULIB_TRIGGER_EDGE_NEGATIVE);
