@@ -341,9 +341,12 @@ quint32 CLuLibAPI::CallWorker(const std::function<bool()>& accepted, const Reque
             *connected = connectedOf->GetConnectedFlag();
         return WORKER_RESULT_FAILED;
     }
+    QMutexLocker call(&m_callLock);
+    // Checked once no other request is in flight: a search re-checks a
+    // controller by beginning a read on it, and a check made meanwhile would
+    // take that read for the host's own transaction.
     if (accepted && !accepted())
         return WORKER_RESULT_FAILED;
-    QMutexLocker call(&m_callLock);
     QMutexLocker operation(&m_operationLock);
     // A call that waited for its turn while Exit began is not queued any more.
     if (!m_workerRunning || m_callGate.IsClosed()) {

@@ -142,8 +142,8 @@ private:
 
     // Queues one blocking request and waits for its result; WORKER_RESULT_FAILED
     // when called on the worker thread or when the worker no longer runs.
-    // accepted, when given, is the operation's own check: false refuses the
-    // call with nothing queued.
+    // accepted, when given, is the operation's own check, made once the call
+    // has its turn: false refuses the call with nothing queued.
     quint32 CallWorker(const std::function<bool()>& accepted, const RequestEmitter& emitRequest,
                        CLuControllerBase* connectedOf = nullptr, bool* connected = nullptr);
     // A callback registration's handshake; false when Exit has begun or the

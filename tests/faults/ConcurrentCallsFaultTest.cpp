@@ -31,6 +31,47 @@ void RunTogether(const std::vector<std::function<void()>>& jobs)
         thread.join();
 }
 
+// A device that, once armed, holds back its answer to the next opening
+// handshake for a while: a search's re-check then keeps the read it begins on
+// this controller open that long.
+class CSlowOpeningSim : public CFaultyNetworkSim
+{
+public:
+    // Shorter than the re-check's 1 s, so the re-check's begin succeeds.
+    static constexpr int kHoldMs = 300;
+
+    using CFaultyNetworkSim::CFaultyNetworkSim;
+
+    void Arm()
+    {
+        m_held = false;
+        m_armed = true;
+    }
+    // Waits until an armed handshake has arrived and is being held back.
+    bool WaitUntilHeld(int timeoutMs) const
+    {
+        for (const qint64 end = NowMs() + timeoutMs; !m_held; QThread::msleep(1)) {
+            if (NowMs() > end)
+                return false;
+        }
+        return true;
+    }
+
+protected:
+    QByteArray AnswerLine(const QByteArray& line) override
+    {
+        if (line == "+" && m_armed.exchange(false)) {
+            m_held = true;
+            QThread::msleep(kHoldMs);
+        }
+        return CFaultyNetworkSim::AnswerLine(line);
+    }
+
+private:
+    std::atomic<bool> m_armed {false};
+    std::atomic<bool> m_held {false};
+};
+
 } // namespace
 
 class ConcurrentCallsFaultTest : public NetworkFaultFixture
@@ -112,6 +153,46 @@ TEST_F(ConcurrentCallsFaultTest, TransactionsSearchesAndQueriesAtOnce)
     EXPECT_EQ(Controllers(), controllers);
     for (ILuController* c : controllers)
         EXPECT_EQ(lulib_ILuController_GetTransaction(c), LULIB_TRANSACTION_NONE);
+}
+
+// A search re-checks a connected controller by beginning a read on it and
+// aborting it. A call another thread makes on that controller meanwhile
+// waits for the search and is judged on the controller as the host left it:
+// with no transaction of the host's open, a begin or a software trigger
+// goes ahead.
+TEST_F(ConcurrentCallsFaultTest, CallsDuringASearchSeeTheControllerAsTheHostLeftIt)
+{
+    m_devices.push_back(std::make_unique<CSlowOpeningSim>(sim::MakeNetworkDevice(0)));
+    auto& device = static_cast<CSlowOpeningSim&>(*m_devices.back());
+    ASSERT_TRUE(device.Start());
+    ILuController* c = FindAndConnect(device);
+    ASSERT_NE(c, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> call;
+    };
+    const Case cases[] = {
+        {"begin", [&] { return lulib_ILuController_BeginTransaction(c, LULIB_TRANSACTION_READ_ALL); }},
+        {"software trigger", [&] { return lulib_ILuController_SendSoftwareTrigger(c, 0); }},
+    };
+    // The search's re-check (1 s) runs ahead of the call.
+    const int callBudgetMs = 1000 + 50 + kBudgetMs;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        device.Arm();
+        std::atomic<bool> searched {false};
+        std::thread search([&] { searched = lulib_ILuLibAPI_FindControllers(m_api, 0, "*"); });
+        const bool held = device.WaitUntilHeld(test::TimeBoundMs(1000));
+        EXPECT_TRUE(held) << "the search's re-check sent no opening handshake";
+        EXPECT_TRUE(TIMED(k.call, callBudgetMs));
+        search.join();
+        EXPECT_TRUE(searched.load());
+        EXPECT_EQ(Controllers(), std::vector<ILuController*> {c});
+        if (lulib_ILuController_GetTransaction(c) != LULIB_TRANSACTION_NONE)
+            EXPECT_TRUE(TIMED([&] { return lulib_ILuController_WaitForTransaction(c); }));
+    }
 }
 
 // A call that uses up its whole budget (a connect to an address that never
