@@ -154,6 +154,15 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     FitEditorsToScreen();
 }
 
+// A child's new minimum reaches its ancestors' layouts only through posted
+// layout requests; this passes it up at once, so the window's minimum size
+// hint is current when it is read next.
+static void PassMinimumUp(QWidget* child, const QWidget* window)
+{
+    for (QWidget* widget = child; widget && widget != window; widget = widget->parentWidget())
+        widget->updateGeometry();
+}
+
 // The editors get the room their rows need while the window still fits the
 // screen; beyond that their area scrolls, so no controller's rows ever make
 // the window larger than the screen.
@@ -165,6 +174,7 @@ void CLuLibClient::FitEditorsToScreen()
                            m_editorsArea->horizontalScrollBar()->sizeHint().height());
     const QSize need = rows->minimumSizeHint() + scrollBars;
     m_editorsArea->setMinimumSize(need);
+    PassMinimumUp(m_editorsArea, this);
     const QScreen* shownOn = screen();
     if (!shownOn)
         return;
@@ -172,6 +182,7 @@ void CLuLibClient::FitEditorsToScreen()
     const QSize excess = minimumSizeHint() + frame - shownOn->availableGeometry().size();
     m_editorsArea->setMinimumSize(std::max(0, need.width() - std::max(0, excess.width())),
                                   std::max(0, need.height() - std::max(0, excess.height())));
+    PassMinimumUp(m_editorsArea, this);
 }
 
 // Tab walks the window as it reads: the controller pane, the tab bar, the
