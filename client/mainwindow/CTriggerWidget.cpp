@@ -5,6 +5,8 @@
 #include "EditorWidgets.h"
 #include "ModalSeam.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringList>
+#include <QStyle>
 #include <QTimer>
 
 namespace lulib {
@@ -33,6 +37,20 @@ bool IsTriggerActiveMode(unsigned int mode)
 QString BaseText(const char* text)
 {
     return QCoreApplication::translate("CLuLibClientBase", text);
+}
+
+// The Fire button is 32 x 23, wider only where the font needs it to show the
+// whole of its widest text ("Start" when it starts and stops an input).
+int FireButtonWidth(const QPushButton* button, const QStringList& texts)
+{
+    const QFontMetrics metrics = button->fontMetrics();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const QStyle* style = button->style();
+    const int padding = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button)
+                        + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    return std::max(32, widest + padding);
 }
 
 QLabel* MakeHeaderLabel(QWidget* parent, const char* objectName, const char* text)
@@ -169,7 +187,7 @@ void CTriggerWidget::Attach(ILuController controller)
                                             "current configuration.");
         row.fireButton = new QPushButton(tr("Fire"), this);
         row.fireButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        row.fireButton->setFixedSize(32, 23);
+        row.fireButton->setFixedSize(FireButtonWidth(row.fireButton, {tr("Fire"), tr("Start"), tr("Stop")}), 23);
         row.fireButton->setProperty("triggerIndex", i);
         connect(row.fireButton, &QPushButton::clicked, this, &CTriggerWidget::OnTriggerButton);
         row.counterLabel = MakeValueLabel(this, QStringLiteral("0"), "Number of triggers received/generated.");
