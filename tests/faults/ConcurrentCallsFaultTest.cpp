@@ -8,6 +8,7 @@
 #include "CSetAddressResponder.h"
 #include "PrivateNetwork.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -50,9 +51,11 @@ public:
     // Waits until an armed handshake has arrived and is being held back.
     bool WaitUntilHeld(int timeoutMs) const
     {
-        for (const qint64 end = NowMs() + timeoutMs; !m_held; QThread::msleep(1)) {
-            if (NowMs() > end)
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!m_held) {
+            if (deadline.hasExpired())
                 return false;
+            QThread::msleep(1);
         }
         return true;
     }
