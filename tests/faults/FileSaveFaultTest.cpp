@@ -4,15 +4,13 @@
 // written whole or not at all: a failed save returns false, leaves an old
 // file with its bytes, leaves no new file behind (empty or not) and gives
 // back the space it took.
-#include "CSmallTmpfs.h"
 #include "NetworkFaultFixture.h"
+#include "SaveCases.h"
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLWriter.h"
 #include "platform/WholeFile.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
 
 #include <functional>
 
@@ -22,45 +20,7 @@ namespace {
 
 using test::CSmallTmpfs;
 using test::FileBytes;
-
-enum class Disk
-{
-    Roomy,
-    Full,
-    ReadOnly,
-};
-
-enum class Place
-{
-    NewFile,
-    ExistingFile,
-    Directory,
-};
-
-struct SaveCase
-{
-    const char* name;
-    Disk disk;
-    Place place;
-};
-
-void PrintTo(const SaveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-const SaveCase kSaveCases[] = {
-    {"RoomyDiskNewFile", Disk::Roomy, Place::NewFile},
-    {"RoomyDiskExistingFile", Disk::Roomy, Place::ExistingFile},
-    {"FullDiskNewFile", Disk::Full, Place::NewFile},
-    {"FullDiskExistingFile", Disk::Full, Place::ExistingFile},
-    {"ReadOnlyFolderNewFile", Disk::ReadOnly, Place::NewFile},
-    {"ReadOnlyFolderExistingFile", Disk::ReadOnly, Place::ExistingFile},
-    {"DirectoryInThePlace", Disk::Roomy, Place::Directory},
-};
-
-// A parameter file of the size a real one has.
-const QByteArray kOldBytes = QByteArray("<?xml version=\"1.0\"?>\n<old/>\n").leftJustified(1500, '#');
+using test::SaveCase;
 
 // One writer of the library: the name of its file, how its documents end,
 // and the save itself.
@@ -123,21 +83,6 @@ protected:
         };
     }
 
-    // The place of the file as the case has it before the save.
-    void Prepare(const QString& path, Place place)
-    {
-        if (place == Place::ExistingFile) {
-            QFile old(path);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            ASSERT_EQ(old.write(kOldBytes), kOldBytes.size());
-        } else if (place == Place::Directory) {
-            ASSERT_TRUE(QDir().mkpath(path));
-            QFile inside(path + QStringLiteral("/kept"));
-            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
-            inside.write("kept");
-        }
-    }
-
     CSmallTmpfs m_disk;
     ILuController* m_controller = nullptr;
 };
@@ -146,14 +91,10 @@ TEST_P(FileSaveFaultTest, SavesWholeOrLeavesTheOldFile)
 {
     const SaveCase& c = GetParam();
     const std::vector<Writer> writers = Writers();
+    // One disk for all writers: a failed save must give back what it took.
     for (const Writer& writer : writers)
-        Prepare(m_disk.FilePath(writer.fileName), c.place);
-    if (c.disk == Disk::Full) {
-        ASSERT_TRUE(m_disk.Fill());
-    } else if (c.disk == Disk::ReadOnly) {
-        ASSERT_TRUE(m_disk.MakeReadOnly());
-    }
-    const bool mayWrite = c.disk == Disk::Roomy && c.place != Place::Directory;
+        ASSERT_TRUE(test::PreparePlace(m_disk.FilePath(writer.fileName), c.place));
+    ASSERT_TRUE(test::PrepareDisk(m_disk, c.disk));
 
     for (const Writer& writer : writers) {
         SCOPED_TRACE(writer.what);
@@ -161,29 +102,22 @@ TEST_P(FileSaveFaultTest, SavesWholeOrLeavesTheOldFile)
         const QStringList entriesBefore = m_disk.Entries();
         const qint64 freeBefore = m_disk.FreeBytes();
         const bool saved = writer.save(path);
-        const QByteArray bytes = FileBytes(path);
-        if (mayWrite) {
+        if (test::SaveCanWork(c)) {
             EXPECT_TRUE(saved);
+            const QByteArray bytes = FileBytes(path);
             EXPECT_TRUE(bytes.startsWith("<?xml")) << bytes.left(40).constData();
             EXPECT_TRUE(bytes.endsWith(writer.documentEnd)) << bytes.right(40).constData();
             continue;
         }
         EXPECT_FALSE(saved);
-        if (c.place == Place::ExistingFile) {
-            EXPECT_TRUE(bytes == kOldBytes) << "now " << bytes.size() << " bytes: " << bytes.left(60).constData();
-        } else if (c.place == Place::NewFile) {
-            EXPECT_FALSE(QFileInfo::exists(path)) << "left behind: " << bytes.size() << " bytes";
-        } else {
-            EXPECT_TRUE(QFileInfo(path).isDir());
-            EXPECT_EQ(FileBytes(path + QStringLiteral("/kept")), QByteArray("kept"));
-        }
+        EXPECT_EQ(test::ChangedByFailedSave(path, c.place), QString());
         // Nothing beside it either: no temporary file, no space kept.
         EXPECT_EQ(m_disk.Entries(), entriesBefore);
         EXPECT_EQ(m_disk.FreeBytes(), freeBefore);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, FileSaveFaultTest, ::testing::ValuesIn(kSaveCases),
+INSTANTIATE_TEST_SUITE_P(Disks, FileSaveFaultTest, ::testing::ValuesIn(test::SaveCases()),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
 
 // The disk has room for the first part of the file only: the write fails
@@ -211,21 +145,25 @@ TEST(FileSaveHalfWayFaultTest, DiskThatFillsDuringTheWrite)
         {"any file", [&](const QString& path) { return WriteFileWhole(path, document.data()); }},
     };
     const QString path = disk.FilePath(QStringLiteral("head.lulib_did"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(kOldBytes);
-    }
+    ASSERT_TRUE(test::PreparePlace(path, test::Place::ExistingFile));
     ASSERT_TRUE(disk.FillLeaving(room));
     for (const auto& writer : writers) {
         SCOPED_TRACE(writer.what);
         const qint64 freeBefore = disk.FreeBytes();
         EXPECT_FALSE(writer.save(path));
-        const QByteArray bytes = FileBytes(path);
-        EXPECT_TRUE(bytes == kOldBytes) << "now " << bytes.size() << " bytes: " << bytes.left(60).constData();
+        EXPECT_EQ(test::ChangedByFailedSave(path, test::Place::ExistingFile), QString());
         EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("head.lulib_did")});
         EXPECT_EQ(disk.FreeBytes(), freeBefore);
     }
 }
 
 } // namespace lulib::faults
+
+namespace lulib::test {
+
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+} // namespace lulib::test
