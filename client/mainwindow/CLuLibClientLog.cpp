@@ -3,10 +3,9 @@
 
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
+#include "platform/WholeFile.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QTextStream>
 #include <QTimer>
 
 #include <iterator>
@@ -155,24 +154,18 @@ void CLuLibClient::OnLogSaveButton()
                                               QStringLiteral("."), tr("Log file (*.log)"));
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    bool written = file.open(QIODevice::ReadWrite | QIODevice::Text | QIODevice::Truncate);
-    if (written) {
-        QTextStream out(&file);
-        const int fieldWidths[] = {19, 14, 0, 0};
-        for (int i = 0; i < m_logList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = m_logList->topLevelItem(i);
-            if (!row->text(0).contains(QLatin1Char('_')))
-                continue;
-            for (int column = 0; column < 4; ++column)
-                out << row->text(column).leftJustified(fieldWidths[column], QLatin1Char(' ')) << " | ";
-            out << "\n";
-        }
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
-        file.close();
-        written = written && file.error() == QFileDevice::NoError;
+    QString lines;
+    const int fieldWidths[] = {19, 14, 0, 0};
+    for (int i = 0; i < m_logList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_logList->topLevelItem(i);
+        if (!row->text(0).contains(QLatin1Char('_')))
+            continue;
+        for (int column = 0; column < 4; ++column)
+            lines += row->text(column).leftJustified(fieldWidths[column], QLatin1Char(' ')) + QStringLiteral(" | ");
+        lines += QLatin1Char('\n');
     }
+    // Written whole or not at all: a full disk never leaves an emptied log.
+    const bool written = WriteFileWhole(fileName, lines.toUtf8());
     if (!written)
         Modal().messageBox(this, QMessageBox::Critical, tr("Save log..."), tr("Could not create file!\n"),
                            QMessageBox::Ok, QMessageBox::Ok);

@@ -13,40 +13,45 @@ std::string FileName(const QString& path)
 
 } // namespace
 
-QString CReadSnapshots::PathOf(const ILuController& controller)
+CReadSnapshots::Snapshot* CReadSnapshots::SnapshotOf(const ILuController& controller)
 {
-    for (const auto& entry : m_paths) {
-        if (entry.first == controller)
-            return entry.second;
+    for (Snapshot& snapshot : m_snapshots) {
+        if (snapshot.controller == controller)
+            return &snapshot;
     }
     if (!m_dir.isValid())
-        return QString();
-    const QString path = m_dir.filePath(QStringLiteral("read-%1.lulib_par").arg(m_paths.size()));
-    m_paths.emplace_back(controller, path);
-    return path;
+        return nullptr;
+    const QString path = m_dir.filePath(QStringLiteral("read-%1.lulib_par").arg(m_snapshots.size()));
+    m_snapshots.push_back({controller, path});
+    return &m_snapshots.back();
 }
 
-void CReadSnapshots::Keep(const ILuController& controller)
+bool CReadSnapshots::Keep(const ILuController& controller)
 {
-    const QString path = PathOf(controller);
-    if (!path.isEmpty() && !controller.SaveParamsToFile(FileName(path)))
-        QFile::remove(path);
+    Snapshot* snapshot = SnapshotOf(controller);
+    if (!snapshot)
+        return false;
+    snapshot->kept = controller.SaveParamsToFile(FileName(snapshot->path));
+    // An older snapshot no longer holds what the device has.
+    if (!snapshot->kept)
+        QFile::remove(snapshot->path);
+    return snapshot->kept;
 }
 
 bool CReadSnapshots::Restore(const ILuController& controller)
 {
-    for (const auto& entry : m_paths) {
-        if (entry.first == controller)
-            return QFile::exists(entry.second) && controller.LoadParamsFromFile(FileName(entry.second));
+    for (const Snapshot& snapshot : m_snapshots) {
+        if (snapshot.controller == controller)
+            return snapshot.kept && controller.LoadParamsFromFile(FileName(snapshot.path));
     }
     return false;
 }
 
 void CReadSnapshots::Clear()
 {
-    for (const auto& entry : m_paths)
-        QFile::remove(entry.second);
-    m_paths.clear();
+    for (const Snapshot& snapshot : m_snapshots)
+        QFile::remove(snapshot.path);
+    m_snapshots.clear();
 }
 
 } // namespace lulib

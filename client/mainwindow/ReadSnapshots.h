@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <utility>
 #include <vector>
 
 namespace lulib {
@@ -17,18 +16,26 @@ namespace lulib {
 class CReadSnapshots
 {
 public:
-    // After a completed read of all parameters.
-    void Keep(const ILuController& controller);
+    // After a completed read of all parameters. False when the snapshot
+    // could not be written whole; an older one is then not kept either.
+    bool Keep(const ILuController& controller);
     // False when no read of the controller completed since the last Clear.
     bool Restore(const ILuController& controller);
     // The controllers of an earlier search are gone.
     void Clear();
 
 private:
-    QString PathOf(const ILuController& controller);
+    struct Snapshot
+    {
+        ILuController controller;
+        QString path;
+        bool kept = false;
+    };
+
+    Snapshot* SnapshotOf(const ILuController& controller);
 
     QTemporaryDir m_dir;
-    std::vector<std::pair<ILuController, QString>> m_paths;
+    std::vector<Snapshot> m_snapshots;
 };
 
 } // namespace lulib

@@ -306,7 +306,11 @@ void CDidDlg::OnSaveFile()
     if (!format.ReadFromSignature(m_signature) || !format.m_isValid)
         return;
     CDIDLightheadXMLWriter writer(&format);
-    writer.WriteFile(fileName);
+    // The name on a line of its own: a name never reads as markup.
+    if (!writer.WriteFile(fileName))
+        Modal().messageBox(this, QMessageBox::Critical, tr("LuLibClient"),
+                           tr("Could not save file!\n%1").arg(fileName), QMessageBox::Ok,
+                           QMessageBox::Ok);
 }
 
 void CDidDlg::AddCircuit()

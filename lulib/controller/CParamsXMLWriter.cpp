@@ -3,8 +3,9 @@
 #include "ParamsFileNames.h"
 #include "LuAssert.h"
 #include "interfaces/ILuController.h"
+#include "platform/WholeFile.h"
 
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace lulib {
 
@@ -34,15 +35,9 @@ bool CParamsXMLWriter::Write(QIODevice* device)
 
 bool CParamsXMLWriter::SaveToFile(ILuController* controller, const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    CParamsXMLWriter writer(controller);
-    if (!writer.Write(&file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QBuffer document;
+    document.open(QIODevice::WriteOnly | QIODevice::Text);
+    return CParamsXMLWriter(controller).Write(&document) && WriteFileWhole(fileName, document.data());
 }
 
 void CParamsXMLWriter::WriteTiming()

@@ -2,9 +2,9 @@
 
 #include "CDIDLightheadFormat.h"
 #include "LuAssert.h"
+#include "platform/WholeFile.h"
 
-#include <QIODevice>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace lulib {
 
@@ -45,16 +45,11 @@ bool CDIDLightheadXMLWriter::Write(QIODevice* device)
 
 bool CDIDLightheadXMLWriter::WriteFile(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const bool written = Write(&file);
+    QBuffer document;
+    document.open(QIODevice::WriteOnly | QIODevice::Text);
+    const bool written = Write(&document);
     setDevice(nullptr);
-    if (!written) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return written && WriteFileWhole(fileName, document.data());
 }
 
 void CDIDLightheadXMLWriter::WriteHeader()
