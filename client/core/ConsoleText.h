@@ -3,9 +3,6 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
-#include <QStringList>
-
-class QTextEdit;
 
 namespace lulib {
 
@@ -14,18 +11,5 @@ namespace lulib {
 QString DatagramSenderText(const QHostAddress& sender, quint16 port);
 QString DeviceText(const QByteArray& bytes);
 QString SerialAnswerText(const QString& portName, const QByteArray& bytes);
-// Appends a paragraph of plain text (QTextEdit::append would guess markup).
-void AppendPlainParagraph(QTextEdit* edit, const QString& text);
-
-// The received view keeps only its newest part: at most this many
-// paragraphs and about this many characters, the oldest dropped first.
-constexpr int kMaxShownParagraphs = 2000;
-constexpr int kMaxShownCharacters = 1000000;
-// Sets the box up for that: no undo history, which would keep every
-// dropped paragraph.
-void KeepNewestText(QTextEdit* edit);
-// Appends the paragraphs as plain text and drops the oldest beyond the
-// bounds, as one edit, so the box lays itself out once, not per paragraph.
-void AppendNewestParagraphs(QTextEdit* edit, const QStringList& paragraphs);
 
 } // namespace lulib
