@@ -2,7 +2,7 @@
 # Builds the benchmarks in build-bench/ and runs them inside a private network
 # namespace (they let the library search): the library's, then the desktop
 # program's on the offscreen platform. Prints "name: value" lines.
-#   ./bench.sh            full run (about three minutes)
+#   ./bench.sh            full run (about two minutes)
 #   ./bench.sh --short    quick run, as CI does
 set -euo pipefail
 cd "$(dirname "$0")"

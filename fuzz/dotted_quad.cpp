@@ -3,7 +3,7 @@
 // refused or four bytes that format back to a text that parses to itself.
 #include "FuzzInput.h"
 
-#include "tools/DottedQuad.h"
+#include "DottedQuad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

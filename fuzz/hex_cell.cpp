@@ -2,7 +2,7 @@
 // reads as a byte, and a byte's own cell reads back as that byte.
 #include "FuzzInput.h"
 
-#include "tools/RawSignatureCells.h"
+#include "RawSignatureCells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,7 +8,7 @@
 #include "ClientSimFixture.h"
 #include "ProcessUsage.h"
 
-#include "tools/CFindDlg.h"
+#include "CFindDlg.h"
 
 #include <LuLibSDK.h>
 

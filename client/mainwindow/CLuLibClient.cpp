@@ -1,15 +1,14 @@
 #include "CLuLibClient.h"
 
-#include "tools/CFirmwareUpdateDlg.h"
-
 #include "Accessibility.h"
+#include "CFindDlg.h"
+#include "CFirmwareUpdateDlg.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
 #include "FocusChain.h"
 #include "PopupKeyGuard.h"
 #include "WindowCloseRequest.h"
-#include "tools/CFindDlg.h"
 
 #include <QAction>
 #include <QApplication>

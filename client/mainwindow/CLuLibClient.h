@@ -4,10 +4,10 @@
 #include "CControllerEventLogs.h"
 #include "CTransactionWatch.h"
 #include "EventMessage.h"
+#include "IFirmwareUpdateDlgHost.h"
 #include "ILuLibAPIInterface.h"
 #include "ILuObserver.h"
 #include "ITriggerWidgetHost.h"
-#include "tools/IFirmwareUpdateDlgHost.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>

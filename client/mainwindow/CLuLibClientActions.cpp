@@ -1,14 +1,14 @@
 // The controller list and the actions on the selected controller.
 #include "CLuLibClient.h"
 
+#include "CDidDlg.h"
+#include "CFindDlg.h"
+#include "CFirmwareUpdateDlg.h"
+#include "CSetDeviceIpDlg.h"
+#include "CUdpDlg.h"
 #include "IpAddress.h"
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
-#include "tools/CDidDlg.h"
-#include "tools/CFindDlg.h"
-#include "tools/CFirmwareUpdateDlg.h"
-#include "tools/CSetDeviceIpDlg.h"
-#include "tools/CUdpDlg.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -8,9 +8,6 @@
 #include <QDialog>
 #include <QString>
 
-class DidDlgTest;
-class ClientSignatureWriteFaultTest;
-
 namespace lulib {
 
 class CCircuitWidget;
@@ -35,6 +32,12 @@ public:
     // 10 s a device may need).
     void SetTimeScale(double scale) { m_timeScale = scale; }
     CCircuitWidget* GetCircuitPage(int index) const;
+    // The image from the form's fields, as a write takes it from the form.
+    void UpdateSignatureFromForm();
+    // Writes the image page by page, every page even after a failed one;
+    // true when the controller took them all. The dialog shows no result
+    // (the read-back that follows shows what the device holds).
+    bool WriteEEPROM();
 
 public slots:
     void OnReadEEPROM();
@@ -46,17 +49,11 @@ public slots:
     void RawTabUpdate(int index);
 
 private:
-    // The write's result is not shown; its tests look at it.
-    friend class ::DidDlgTest;
-    friend class ::ClientSignatureWriteFaultTest;
-
     void UpdateFromController();
     bool ReadEEPROM();
-    bool WriteEEPROM();
     bool WritePage(int page);
     void UpdateFormFromSignature();
     void UpdateRawTabFromSignature();
-    void UpdateSignatureFromForm();
     void UpdateSignatureFromRawTab();
     // The image of the view the user sees.
     void TakeSignatureFromView();

@@ -1,6 +1,7 @@
 #include "CUdpDlg.h"
 
 #include "ConsoleText.h"
+#include "ConsoleTextBox.h"
 #include "DottedQuad.h"
 
 #include "platform/SerialPortEnumeration.h"

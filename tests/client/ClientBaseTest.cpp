@@ -6,7 +6,7 @@
 #include "ILuLibAPIInterface.h"
 #include "IpAddress.h"
 #include "TTreeWidgetItem.h"
-#include "tools/CFindDlg.h"
+#include "CFindDlg.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

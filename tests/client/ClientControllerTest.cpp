@@ -8,9 +8,9 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "TTreeWidgetItem.h"
-#include "tools/CFindDlg.h"
-#include "tools/CSetDeviceIpDlg.h"
-#include "tools/CUdpDlg.h"
+#include "CFindDlg.h"
+#include "CSetDeviceIpDlg.h"
+#include "CUdpDlg.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"

@@ -5,7 +5,7 @@
 // the status box read back as its paragraphs.
 #include "CLuLibClient.h"
 #include "CModalRecorder.h"
-#include "tools/CFirmwareUpdateDlg.h"
+#include "CFirmwareUpdateDlg.h"
 
 #include "FirmwareUpdateFile.h"
 

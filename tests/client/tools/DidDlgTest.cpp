@@ -7,8 +7,8 @@
 #include "TimeBound.h"
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
-#include "tools/CCircuitWidget.h"
-#include "tools/CDidDlg.h"
+#include "CCircuitWidget.h"
+#include "CDidDlg.h"
 
 #include "lighthead/CDIDLightheadFormat.h"
 #include "sim/CNetworkProtocolSim.h"

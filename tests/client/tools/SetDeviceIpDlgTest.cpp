@@ -5,7 +5,7 @@
 #include "ClientTestMain.h"
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
-#include "tools/CSetDeviceIpDlg.h"
+#include "CSetDeviceIpDlg.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialLuxDeviceSim.h"

@@ -3,9 +3,9 @@
 // is named by the caption beside it.
 #include "ClientTestMain.h"
 #include "FocusChainWalk.h"
-#include "tools/CCircuitWidget.h"
-#include "tools/CDidDlg.h"
-#include "tools/CSetDeviceIpDlg.h"
+#include "CCircuitWidget.h"
+#include "CDidDlg.h"
+#include "CSetDeviceIpDlg.h"
 
 #include <QAccessible>
 #include <QTabBar>

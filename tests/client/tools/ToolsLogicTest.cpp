@@ -2,11 +2,12 @@
 // dialog, the console's start address, the raw signature table's cells, the
 // bounded search in a raw reply and the console's received text.
 #include "ClientTestMain.h"
+#include "ConsoleText.h"
+#include "ConsoleTextBox.h"
+#include "DottedQuad.h"
 #include "IpAddress.h"
-#include "tools/ConsoleText.h"
-#include "tools/DottedQuad.h"
-#include "tools/RawSignatureCells.h"
-#include "tools/ReplySearch.h"
+#include "RawSignatureCells.h"
+#include "ReplySearch.h"
 
 #include <QTextEdit>
 

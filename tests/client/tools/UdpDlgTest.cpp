@@ -5,7 +5,7 @@
 // second send while one runs, and port names told apart by their end.
 #include "ClientTestMain.h"
 #include "TimeBound.h"
-#include "tools/CUdpDlg.h"
+#include "CUdpDlg.h"
 
 #include "sim/CSerialDeviceSim.h"
 #include "sim/PrivateNetwork.h"

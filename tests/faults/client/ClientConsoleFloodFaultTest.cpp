@@ -4,7 +4,7 @@
 // bounded newest part, without an undo history, however long the flood.
 #include "ClientTestMain.h"
 #include "TimeBound.h"
-#include "tools/CUdpDlg.h"
+#include "CUdpDlg.h"
 
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"

@@ -10,8 +10,8 @@
 #include "DescriptionPages.h"
 #include "TimeBound.h"
 #include "sim/CSerialLuxDeviceSim.h"
-#include "tools/CDidDlg.h"
-#include "tools/CFirmwareUpdateDlg.h"
+#include "CDidDlg.h"
+#include "CFirmwareUpdateDlg.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

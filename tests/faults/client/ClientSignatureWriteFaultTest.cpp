@@ -4,7 +4,7 @@
 // out, and once the device is mended the dialog writes and reads back.
 #include "ClientTestMain.h"
 #include "TimeBound.h"
-#include "tools/CDidDlg.h"
+#include "CDidDlg.h"
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
 

@@ -5,8 +5,8 @@
 // answered with noise, a wrong confirmation or a flood. Each ends with the
 // text shown literally, the dialog's own message, and the dialog usable.
 #include "ClientTestMain.h"
-#include "tools/CSetDeviceIpDlg.h"
-#include "tools/CUdpDlg.h"
+#include "CSetDeviceIpDlg.h"
+#include "CUdpDlg.h"
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
 

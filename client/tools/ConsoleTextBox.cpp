@@ -1,4 +1,4 @@
-#include "ConsoleText.h"
+#include "ConsoleTextBox.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -6,23 +6,6 @@
 #include <QTextEdit>
 
 namespace lulib {
-
-QString DatagramSenderText(const QHostAddress& sender, quint16 port)
-{
-    return QStringLiteral("[Received from IP Address:") + sender.toString() + QStringLiteral(", UDP Port:")
-           + QString::number(port) + QStringLiteral("]");
-}
-
-QString DeviceText(const QByteArray& bytes)
-{
-    const qsizetype end = bytes.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
-}
-
-QString SerialAnswerText(const QString& portName, const QByteArray& bytes)
-{
-    return QStringLiteral("Recieved from ") + portName + QStringLiteral(": ") + DeviceText(bytes);
-}
 
 void AppendPlainParagraph(QTextEdit* edit, const QString& text)
 {
