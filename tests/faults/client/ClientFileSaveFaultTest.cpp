@@ -9,7 +9,7 @@
 #include "ClientTestMain.h"
 #include "ReadSnapshots.h"
 #include "SaveCases.h"
-#include "tools/CDidDlg.h"
+#include "CDidDlg.h"
 
 using namespace lulib;
 using namespace lulib::test;
