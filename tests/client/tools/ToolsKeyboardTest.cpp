@@ -52,12 +52,14 @@ void ToolsKeyboardTest::circuitFormTabOrder()
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    // Every field is listed, so each step of the round is checked: User Data
+    // comes last, after Max On Time.
     const QList<QWidget*> order = {form.m_description,     form.m_joinedChannelsCount, form.n_serialCount,
                                    form.m_parallelCount,   form.m_ledTypeId,           form.m_ledWavelength,
                                    form.m_ledUf,           form.m_ledRf,               form.m_ledMaxDCCurrent,
                                    form.m_maxPulsedCurrent, form.m_ledMaxDCPower,      form.m_ledRCThermal,
-                                   form.m_ledMaxOnTime};
-    const QString fault = CheckFocusChain(form.m_description, order, order + QList<QWidget*>{form.m_userData});
+                                   form.m_ledMaxOnTime,    form.m_userData};
+    const QString fault = CheckFocusChain(form.m_description, order, order);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
