@@ -8,6 +8,7 @@
 #include "ClippedText.h"
 #include "FocusChain.h"
 #include "PopupKeyGuard.h"
+#include "ScreenKeeper.h"
 #include "WindowCloseRequest.h"
 
 #include <QAction>
@@ -68,6 +69,9 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     splitter->setStretchFactor(1, 1);
     splitter->widget(0)->setMinimumWidth(400);
     splitter->setSizes({400, width() - 400});
+    // Grown for a controller's editors, this window (and a tool grown for
+    // its content) is moved back onto the screen.
+    qApp->installEventFilter(new CScreenKeeper(this));
 
     m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_controllersTree, &QTreeWidget::itemSelectionChanged, this, &CLuLibClient::OnSelectionChanged);

@@ -53,6 +53,14 @@ int FireButtonWidth(const QPushButton* button, const QStringList& texts)
     return std::max(32, widest + padding);
 }
 
+// The button's text says what it does (Fire, Start, Stop); a screen reader
+// also hears which input it acts on.
+void SetFireButtonText(QPushButton* button, int input, const QString& text)
+{
+    button->setText(text);
+    button->setAccessibleName(CTriggerWidget::tr("%1 Trigger %2").arg(text).arg(input + 1));
+}
+
 QLabel* MakeHeaderLabel(QWidget* parent, const char* objectName, const char* text)
 {
     auto* label = new QLabel(QCoreApplication::translate("CTriggerWidgetBase", text), parent);
@@ -185,7 +193,8 @@ void CTriggerWidget::Attach(ILuController controller)
         row.frequencyLabel = MakeValueLabel(this, FrequencyText(0.0),
                                             "Frequency with which the physical output can be driven with the "
                                             "current configuration.");
-        row.fireButton = new QPushButton(tr("Fire"), this);
+        row.fireButton = new QPushButton(this);
+        SetFireButtonText(row.fireButton, i, tr("Fire"));
         row.fireButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row.fireButton->setFixedSize(FireButtonWidth(row.fireButton, {tr("Fire"), tr("Start"), tr("Stop")}), 23);
         row.fireButton->setProperty("triggerIndex", i);
@@ -262,7 +271,7 @@ void CTriggerWidget::Refresh(ILuController controller)
         ShowScaledRange(row.offSpin, off, m_timeScale);
         row.offSpin->setEnabled(row.enableCheck->isEnabled() && m_offTimeCheck->isChecked());
         row.fireButton->setEnabled(m_swTriggerCB->isEnabled());
-        row.fireButton->setText(tr("Fire"));
+        SetFireButtonText(row.fireButton, i, tr("Fire"));
         SetRichToolTip(row.fireButton, EditorToolTip("Send software trigger on this channel."));
         row.frequencyLabel->setText(FrequencyText(delay.GetValue() + on.GetValue() + off.GetValue()));
         row.counterLabel->setText(QString::number(timing.GetTriggerEventCount(i)));
@@ -273,7 +282,7 @@ void CTriggerWidget::Refresh(ILuController controller)
                 "Start/stop listening to trigger input for current session.<br><i>Note: This state is reset to "
                 "\"not active\" after restarting, or sending any further command to controller.</i>"));
             row.fireButton->setEnabled(row.enableCheck->isEnabled());
-            row.fireButton->setText(active ? tr("Stop") : tr("Start"));
+            SetFireButtonText(row.fireButton, i, active ? tr("Stop") : tr("Start"));
         }
     }
 }

@@ -13,10 +13,12 @@
 #include "lighthead/XmlDocumentLimits.h"
 #include "platform/RegularFile.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTableWidgetItem>
 
 #include <array>
@@ -49,6 +51,11 @@ CDidDlg::CDidDlg(QWidget* parent, Qt::WindowFlags flags)
         AllowClipping(label);
     // Tab leaves the read-only table instead of walking its 512 cells.
     m_dataTable->setTabKeyNavigation(false);
+    // Named for screen readers after the page that shows it; its corner
+    // button selects every byte.
+    m_dataTable->setAccessibleName(m_dataTab->tabText(m_dataTab->indexOf(tab_3)));
+    if (auto* corner = m_dataTable->findChild<QAbstractButton*>())
+        corner->setAccessibleName(tr("Select All"));
     // The tab widgets join the chain through their tab bars (see SetFocusChain).
     SetFocusChain({m_dataTab, m_vendorEdit, m_modelEdit, m_serialEdit, m_addButton, m_removeButton, m_circuitsTab,
                    m_dataTable});
@@ -64,6 +71,7 @@ CDidDlg::CDidDlg(QWidget* parent, Qt::WindowFlags flags)
         m_circuitsTab->removeTab(0);
         delete page;
     }
+    UpdateCircuitsTabStop();
 }
 
 CCircuitWidget* CDidDlg::GetCircuitPage(int index) const
@@ -317,6 +325,7 @@ void CDidDlg::AddCircuit()
 {
     auto* page = new CCircuitWidget();
     m_circuitsTab->addTab(page, tr("Circuit %1").arg(m_circuitsTab->count() + 1));
+    UpdateCircuitsTabStop();
 }
 
 void CDidDlg::RemoveCircuit()
@@ -327,6 +336,13 @@ void CDidDlg::RemoveCircuit()
     QWidget* page = m_circuitsTab->widget(last);
     m_circuitsTab->removeTab(last);
     delete page;
+    UpdateCircuitsTabStop();
+}
+
+void CDidDlg::UpdateCircuitsTabStop()
+{
+    // An empty bar has nothing to read or choose.
+    m_circuitsTab->tabBar()->setFocusPolicy(m_circuitsTab->count() > 0 ? Qt::TabFocus : Qt::NoFocus);
 }
 
 } // namespace lulib

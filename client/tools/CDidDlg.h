@@ -58,6 +58,8 @@ private:
     // The image of the view the user sees.
     void TakeSignatureFromView();
     void SetBusy(bool busy);
+    // Tab stops at the circuits' tab bar only while it holds a circuit.
+    void UpdateCircuitsTabStop();
     void RememberDirectory(const QString& fileName);
 
     ILuController m_controller;

@@ -2,11 +2,13 @@
 // screen meet it: the Tab chain reaches every enabled control in the form's
 // order and leads out of every page again; Return sends only when no open
 // drop-down takes it; controls have names; device texts never widen it.
+#include "AccessibleNames.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "FocusChainWalk.h"
+#include "CDidDlg.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,6 +41,8 @@ private slots:
     void returnInOpenDropDownDoesNotSend();
     void returnOnParametersPageAsks();
     void screenReaderNamesAndDescriptions();
+    void everyControlHasAName_data();
+    void everyControlHasAName();
     void longDeviceTextsNeverWidenTheWindow();
 
 private:
@@ -209,7 +213,14 @@ void ClientKeyboardTest::screenReaderNamesAndDescriptions()
                  {trigger.onSpin, "Trigger 1 On Time"},
                  {trigger.offSpin, "Trigger 1 Off Time"},
                  {output.currentSpin, "Load Channel 1 Current"},
-                 {w.GetPhysOutputWidget()->m_voltageRows.at(0).voltageSpin, "Voltage Output 1 Voltage"}};
+                 {w.GetPhysOutputWidget()->m_voltageRows.at(0).voltageSpin, "Voltage Output 1 Voltage"},
+                 {w.m_controllersTree, "Controllers"},
+                 {w.m_logList, "Log"},
+                 {w.m_statusTable, "Status"},
+                 {w.m_descBrowser, "Controller Description"},
+                 {w.m_lightDescBrowser, "Lighthead Description"},
+                 // Fire, or Start and Stop for an input's trigger-active state.
+                 {trigger.fireButton, trigger.fireButton->text() + " Trigger 1"}};
     for (const auto& entry : named) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(entry.widget);
         QVERIFY(accessible);
@@ -222,7 +233,8 @@ void ClientKeyboardTest::screenReaderNamesAndDescriptions()
         QLabel* label;
     } labelled[] = {{w.GetTriggerWidget()->m_edgeCB, w.GetTriggerWidget()->m_edgeLabel},
                     {w.GetTriggerWidget()->m_swTriggerCB, w.GetTriggerWidget()->m_swTriggerLabel},
-                    {output.triggerCombo, output.nameLabel}};
+                    {output.triggerCombo, output.nameLabel},
+                    {w.m_logPriorityBox, w.label_priority}};
     for (const auto& entry : labelled) {
         const auto relations = QAccessible::queryAccessibleInterface(entry.combo)->relations(QAccessible::Label);
         QVERIFY(!relations.isEmpty());
@@ -241,6 +253,46 @@ void ClientKeyboardTest::screenReaderNamesAndDescriptions()
     }
     // Nothing visible changes: the tool tips keep their rich text.
     QVERIFY(trigger.delaySpin->toolTip().startsWith("<body"));
+}
+
+void ClientKeyboardTest::everyControlHasAName_data()
+{
+    QTest::addColumn<int>("modeCode");   // -1: no controller
+    QTest::newRow("nothing selected") << -1;
+    QTest::newRow("connected, mode Off") << 0;
+    QTest::newRow("connected, external trigger") << 1;
+}
+
+void ClientKeyboardTest::everyControlHasAName()
+{
+    QFETCH(int, modeCode);
+    CLuLibClient& w = *m_window;
+    if (modeCode >= 0)
+        QVERIFY(Connect(modeCode));
+    QStringList faults = UnnamedControlsOnEveryPage(&w);
+    // The tools as the window opens them, on the selected controller.
+    QStringList toolsOpened;
+    Modal().exec = [&](QDialog* dialog) {
+        toolsOpened << dialog->objectName();
+        // The signature editor with a circuit page, as a lighthead shows one.
+        if (auto* signatureEditor = dynamic_cast<CDidDlg*>(dialog); signatureEditor && modeCode >= 0)
+            signatureEditor->AddCircuit();
+        dialog->show();
+        faults += UnnamedControlsOnEveryPage(dialog);
+        return int(QDialog::Rejected);
+    };
+    w.OnShowDid();
+    w.OnUdpDlg();
+    w.OnFirmwareUpdate();
+    // The address is set on a controller that is not connected.
+    w.OnDisconnectController();
+    w.OnSetIpController();
+    w.OnFindAllControllers();
+    QStringList expected = {"ui_CDidDlg", "ui_CUdpDlg", "ui_CFindDlg"};
+    if (modeCode >= 0)
+        expected = QStringList{"ui_CDidDlg", "ui_CUdpDlg", "ui_CFirmwareUpdateDlg", "ui_CSetDeviceIpDlg", "ui_CFindDlg"};
+    QCOMPARE(toolsOpened, expected);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
 }
 
 void ClientKeyboardTest::longDeviceTextsNeverWidenTheWindow()

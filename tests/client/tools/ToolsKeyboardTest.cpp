@@ -6,9 +6,11 @@
 #include "CCircuitWidget.h"
 #include "CDidDlg.h"
 #include "CSetDeviceIpDlg.h"
+#include "CUdpDlg.h"
 
 #include <QAccessible>
 #include <QTabBar>
+#include <QUdpSocket>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -21,6 +23,7 @@ private slots:
     void signatureEditorTabOrder();
     void circuitFormTabOrder();
     void setAddressTabOrder();
+    void consoleTabLeavesTheMessage();
     void fieldsAreNamedByTheirCaptions();
 };
 
@@ -52,12 +55,14 @@ void ToolsKeyboardTest::circuitFormTabOrder()
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    // Every field is listed, so each step of the round is checked: User Data
+    // comes last, after Max On Time.
     const QList<QWidget*> order = {form.m_description,     form.m_joinedChannelsCount, form.n_serialCount,
                                    form.m_parallelCount,   form.m_ledTypeId,           form.m_ledWavelength,
                                    form.m_ledUf,           form.m_ledRf,               form.m_ledMaxDCCurrent,
                                    form.m_maxPulsedCurrent, form.m_ledMaxDCPower,      form.m_ledRCThermal,
-                                   form.m_ledMaxOnTime};
-    const QString fault = CheckFocusChain(form.m_description, order, order + QList<QWidget*>{form.m_userData});
+                                   form.m_ledMaxOnTime,    form.m_userData};
+    const QString fault = CheckFocusChain(form.m_description, order, order);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
@@ -70,6 +75,39 @@ void ToolsKeyboardTest::setAddressTabOrder()
     const QList<QWidget*> order = {dialog.m_ipAddress, dialog.m_subnetMask, dialog.m_buttonBox->buttons().value(0)};
     const QString fault = CheckFocusChain(dialog.m_ipAddress, order, order + QList<QWidget*>{dialog.m_userName});
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void ToolsKeyboardTest::consoleTabLeavesTheMessage()
+{
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress::LocalHost, 0));
+    CUdpDlg console(nullptr, QStringLiteral("127.0.0.1"));
+    console.m_port->setText(QString::number(device.localPort()));
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    const QList<QWidget*> order = {console.m_address,    console.m_port,    console.m_portList,
+                                   console.m_sendButton, console.m_sendtoSerial, console.m_message,
+                                   console.m_clearRecievedWindow, console.m_received};
+    const QString fault = CheckFocusChain(console.m_address, order, order);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Typed, left with Tab and Shift+Tab, and typed on: the message holds no tab.
+    console.m_message->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(console.m_message, QStringLiteral("A"));
+    QTest::keyClick(console.m_message, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), console.m_clearRecievedWindow);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), console.m_message);
+    QTest::keyClick(console.m_message, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), console.m_sendtoSerial);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(console.m_message, QStringLiteral("B"));
+    console.m_sendButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return device.hasPendingDatagrams(); }, 3000));
+    QByteArray datagram(int(device.pendingDatagramSize()), '\0');
+    device.readDatagram(datagram.data(), datagram.size());
+    QCOMPARE(datagram, QByteArray("AB"));
 }
 
 void ToolsKeyboardTest::fieldsAreNamedByTheirCaptions()
