@@ -1,9 +1,7 @@
 // A host that runs for months repeats the same few calls: sends, reads,
 // searches and connects, often from threads that come and go. After a
 // warm-up each of those loops keeps the process's memory flat; what a cycle
-// leaves behind adds up to megabytes over a week on a production line. The
-// sanitizer build runs the loops shorter and leaves the figure to its leak
-// check at exit.
+// leaves behind adds up to megabytes over a week on a production line.
 #include "NetworkFaultFixture.h"
 
 #include "LightheadImage.h"
@@ -22,6 +20,10 @@ namespace lulib::faults {
 
 namespace {
 
+#ifdef LULIB_SANITIZED_BUILD
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 // Resident memory of this process in kB, as the kernel counts it.
 qint64 ResidentKilobytes()
 {
@@ -34,6 +36,22 @@ qint64 ResidentKilobytes()
     }
     return -1;
 }
+
+#ifdef LULIB_SANITIZED_BUILD
+// The sanitizer keeps freed blocks in quarantine and pads every block, so
+// the resident figure says little: its own count of the bytes in use does.
+const char* const kMemoryFigure = "heap in use";
+double MemoryKilobytes()
+{
+    return double(__sanitizer_get_current_allocated_bytes()) / 1024.0;
+}
+#else
+const char* const kMemoryFigure = "resident memory";
+double MemoryKilobytes()
+{
+    return double(ResidentKilobytes());
+}
+#endif
 
 // What one cycle may leave behind, on average, after the warm-up.
 const double kMaxGrowthPerCycleKb = 0.5;
@@ -50,7 +68,7 @@ struct LoopCase
     const char* name;
     int warmUpCycles;
     int cycles;           // in the normal build
-    int sanitizedCycles;  // under the sanitizers, which check for leaks at exit
+    int sanitizedCycles;  // under the sanitizers, whose code runs several times slower
     Cycle cycle;
 };
 
@@ -144,35 +162,33 @@ TEST_P(LongRunMemoryFaultTest, StaysFlatAfterWarmUp)
     const LoopCase& loop = GetParam();
     ASSERT_TRUE(RunCycles(loop.cycle, loop.warmUpCycles));
 #ifdef LULIB_SANITIZED_BUILD
-    // The sanitizer keeps freed memory in quarantine and pads every block,
-    // so the resident figure says nothing here: the cycles run, and the
-    // leak check at exit reports what a cycle lost.
-    ASSERT_TRUE(RunCycles(loop.cycle, loop.sanitizedCycles));
+    const int cycles = loop.sanitizedCycles;
 #else
-    const qint64 before = ResidentKilobytes();
-    ASSERT_GT(before, 0);
+    const int cycles = loop.cycles;
+#endif
+    const double before = MemoryKilobytes();
+    ASSERT_GT(before, 0.0);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(RunCycles(loop.cycle, loop.cycles));
+    ASSERT_TRUE(RunCycles(loop.cycle, cycles));
     const qint64 elapsedMs = clock.elapsed();
-    const double perCycleKb = double(ResidentKilobytes() - before) / loop.cycles;
+    const double perCycleKb = (MemoryKilobytes() - before) / cycles;
     RecordProperty("kb_per_cycle", std::to_string(perCycleKb));
-    std::printf("%s: %.3f kB a cycle over %d cycles in %lld ms\n", loop.name, perCycleKb, loop.cycles,
+    std::printf("%s: %s %.3f kB a cycle over %d cycles in %lld ms\n", loop.name, kMemoryFigure, perCycleKb, cycles,
                 (long long)elapsedMs);
     EXPECT_LT(perCycleKb, kMaxGrowthPerCycleKb)
-        << loop.name << ": " << loop.cycles << " cycles in " << elapsedMs << " ms grew the process by "
+        << loop.name << ": " << cycles << " cycles in " << elapsedMs << " ms grew the " << kMemoryFigure << " by "
         << perCycleKb << " kB a cycle, bound " << kMaxGrowthPerCycleKb << " kB";
-#endif
 }
 
 // A network search waits out its fixed probe rounds (650 ms): its loop is
 // shorter, long enough for the bound to show a few hundred bytes a cycle.
 INSTANTIATE_TEST_SUITE_P(
     Loops, LongRunMemoryFaultTest,
-    ::testing::Values(LoopCase{"Send", 50, 1000, 50, &LongRunMemoryFaultTest::Send},
-                      LoopCase{"ReadAll", 50, 1000, 50, &LongRunMemoryFaultTest::ReadAll},
-                      LoopCase{"ConnectReadDisconnect", 50, 1000, 50, &LongRunMemoryFaultTest::ConnectReadDisconnect},
-                      LoopCase{"SearchWithTwoConnected", 10, 60, 5, &LongRunMemoryFaultTest::Search}),
+    ::testing::Values(LoopCase{"Send", 50, 1000, 300, &LongRunMemoryFaultTest::Send},
+                      LoopCase{"ReadAll", 50, 1000, 1000, &LongRunMemoryFaultTest::ReadAll},
+                      LoopCase{"ConnectReadDisconnect", 50, 1000, 1000, &LongRunMemoryFaultTest::ConnectReadDisconnect},
+                      LoopCase{"SearchWithTwoConnected", 10, 60, 20, &LongRunMemoryFaultTest::Search}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
