@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,9 +25,11 @@ namespace {
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-// Resident memory of this process in kB, as the kernel counts it.
+// Resident memory of this process in kB, as the kernel counts it, once the
+// heap has handed back the pages of what was freed: what is left is held.
 qint64 ResidentKilobytes()
 {
+    ::malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -182,13 +185,14 @@ TEST_P(LongRunMemoryFaultTest, StaysFlatAfterWarmUp)
 }
 
 // A network search waits out its fixed probe rounds (650 ms): its loop is
-// shorter, long enough for the bound to show a few hundred bytes a cycle.
+// shorter, long enough for the bound to show a few hundred bytes a cycle;
+// its longer warm-up lets the lists that grow with the first searches settle.
 INSTANTIATE_TEST_SUITE_P(
     Loops, LongRunMemoryFaultTest,
     ::testing::Values(LoopCase{"Send", 50, 1000, 300, &LongRunMemoryFaultTest::Send},
                       LoopCase{"ReadAll", 50, 1000, 1000, &LongRunMemoryFaultTest::ReadAll},
                       LoopCase{"ConnectReadDisconnect", 50, 1000, 1000, &LongRunMemoryFaultTest::ConnectReadDisconnect},
-                      LoopCase{"SearchWithTwoConnected", 10, 60, 20, &LongRunMemoryFaultTest::Search}),
+                      LoopCase{"SearchWithTwoConnected", 20, 60, 20, &LongRunMemoryFaultTest::Search}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
