@@ -1,8 +1,8 @@
 // Measures the library through its C API against simulated controllers:
 // blocking-call round trips, read-all exchanges, search durations, idle CPU
-// time and memory. Prints "name: value" lines. It searches the network, so it
-// runs only inside a private network namespace (bench.sh uses
-// tests/netns-run.sh).
+// time, and memory at rest and per cycle of the loops a host repeats. Prints
+// "name: value" lines. It searches the network, so it runs only inside a
+// private network namespace (bench.sh uses tests/netns-run.sh).
 #include "BenchReport.h"
 #include "BenchSections.h"
 #include "CSimProcess.h"
@@ -36,8 +36,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--short") == 0) {
             options.shortForm = true;
-        } else if (std::strcmp(argv[i], "--serve-sims") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], ServeSimsArgument(CSimProcess::HandshakesOnly)) == 0 && i + 1 < argc) {
             return ServeSims(std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], ServeSimsArgument(CSimProcess::Protocol)) == 0 && i + 1 < argc) {
+            return ServeSims(std::atoi(argv[i + 1]), SimFactory(CSimProcess::Protocol));
         } else {
             std::fprintf(stderr, "usage: %s [--short]\n", argv[0]);
             return 2;
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
     BenchSerialReadAll(options);
     BenchFindDurations(options);
     BenchManyControllers(options);
+    BenchLongRunMemory(options);
     PrintTargetSummary();
     return 0;
 }

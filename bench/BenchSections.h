@@ -20,5 +20,8 @@ void BenchFindDurations(const BenchOptions& options);
 // One search with many controllers answering at once, and the library's idle
 // CPU time and memory with many connected controllers.
 void BenchManyControllers(const BenchOptions& options);
+// Resident memory each cycle of a send, read-all, search or connect loop
+// leaves behind after a warm-up, beside its bound.
+void BenchLongRunMemory(const BenchOptions& options);
 
 } // namespace lulib::bench

@@ -1,6 +1,7 @@
 #include "CSimProcess.h"
 
 #include "CNetworkControllerSim.h"
+#include "CNetworkProtocolSim.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,10 +23,24 @@ CSimProcess::~CSimProcess()
     Stop();
 }
 
-bool CSimProcess::Start(int count, int timeoutMs)
+const char* ServeSimsArgument(CSimProcess::Kind kind)
+{
+    return kind == CSimProcess::Protocol ? "--serve-protocol-sims" : "--serve-sims";
+}
+
+NetworkSimFactory SimFactory(CSimProcess::Kind kind)
+{
+    if (kind == CSimProcess::HandshakesOnly)
+        return nullptr;
+    return [](int index) -> std::unique_ptr<sim::CNetworkControllerSim> {
+        return std::make_unique<sim::CNetworkProtocolSim>(sim::MakeNetworkDevice(index));
+    };
+}
+
+bool CSimProcess::Start(int count, int timeoutMs, Kind kind)
 {
     m_process.setProgram(QCoreApplication::applicationFilePath());
-    m_process.setArguments({QStringLiteral("--serve-sims"), QString::number(count)});
+    m_process.setArguments({QString::fromLatin1(ServeSimsArgument(kind)), QString::number(count)});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     QDeadlineTimer deadline(timeoutMs);

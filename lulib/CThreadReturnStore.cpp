@@ -27,22 +27,49 @@ CThreadReturnStore::~CThreadReturnStore() = default;
 
 bool CThreadReturnStore::AllocTlsIndex()
 {
-    // Native thread-local storage: there is no index to run out of.
+    // Native thread-local storage holds the slots: there is no index to run
+    // out of. The key is there for its destructor alone.
+    if (!m_threadExitKeyCreated)
+        m_threadExitKeyCreated = ::pthread_key_create(&m_threadExitKey, &CThreadReturnStore::OnThreadExit) == 0;
     return true;
 }
 
 void CThreadReturnStore::CreateThreadReturnSlot()
 {
-    std::unique_ptr<ThreadReturnSlot> slot(new ThreadReturnSlot());
-    ThreadReturnSlot* record = slot.get();
-    for (QByteArray& text : record->texts)
-        text.reserve(RETURN_TEXT_RESERVE);
-    {
-        QMutexLocker locker(&m_slotsLock);
-        record->index = quint32(m_slots.size());
-        m_slots.push_back(std::move(slot));
-    }
+    ThreadReturnSlot* record = TakeSlotRecord();
     t_returnSlot = record;
+    if (m_threadExitKeyCreated)
+        ::pthread_setspecific(m_threadExitKey, record);
+}
+
+ThreadReturnSlot* CThreadReturnStore::TakeSlotRecord()
+{
+    QMutexLocker locker(&m_slotsLock);
+    ThreadReturnSlot* record = nullptr;
+    if (!m_endedThreadSlots.empty()) {
+        // What it holds is overwritten before a getter hands it out.
+        record = m_endedThreadSlots.back();
+        m_endedThreadSlots.pop_back();
+    } else {
+        m_slots.push_back(std::make_unique<ThreadReturnSlot>());
+        record = m_slots.back().get();
+        record->store = this;
+        for (QByteArray& text : record->texts)
+            text.reserve(RETURN_TEXT_RESERVE);
+    }
+    record->index = m_createdSlots++;
+    return record;
+}
+
+void CThreadReturnStore::OnThreadExit(void* slot)
+{
+    // Runs in the ending thread, which calls nothing of ours any more.
+    ThreadReturnSlot* record = static_cast<ThreadReturnSlot*>(slot);
+    if (t_returnSlot == record)
+        t_returnSlot = nullptr;
+    CThreadReturnStore* store = record->store;
+    QMutexLocker locker(&store->m_slotsLock);
+    store->m_endedThreadSlots.push_back(record);
 }
 
 void CThreadReturnStore::OnThreadDetach()
@@ -52,6 +79,10 @@ void CThreadReturnStore::OnThreadDetach()
 
 void CThreadReturnStore::FreeTlsIndex()
 {
+    // A thread that ends after the unload must not run code the unload took away.
+    if (m_threadExitKeyCreated)
+        ::pthread_key_delete(m_threadExitKey);
+    m_threadExitKeyCreated = false;
     t_returnSlot = nullptr;
 }
 
@@ -105,6 +136,12 @@ quint32 CThreadReturnStore::GetSlotIndex()
 }
 
 quint32 CThreadReturnStore::GetSlotCount()
+{
+    QMutexLocker locker(&m_slotsLock);
+    return m_createdSlots;
+}
+
+quint32 CThreadReturnStore::GetSlotRecordCount()
 {
     QMutexLocker locker(&m_slotsLock);
     return quint32(m_slots.size());

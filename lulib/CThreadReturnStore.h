@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <pthread.h>
 #include <vector>
 
 namespace lulib {
@@ -60,10 +61,14 @@ enum ReturnByteArray : unsigned int {
     RETURN_BYTES_COUNT = 2
 };
 
+class CThreadReturnStore;
+
 // One thread's results. Never moved or freed while the library is loaded,
-// so a pointer into it stays valid whatever other threads do.
+// so a pointer into it stays valid whatever other threads do. Once its
+// thread has ended, a thread started later takes it over.
 struct ThreadReturnSlot
 {
+    CThreadReturnStore* store = nullptr;
     quint32 index = 0;
     QByteArray texts[RETURN_TEXT_COUNT];  // UTF-8, zero-terminated
     QStringList connectionParams;
@@ -75,7 +80,9 @@ struct ThreadReturnSlot
 
 // Per-thread storage of the texts, arrays and event records that the C API
 // hands out. Each thread reaches its own slot through a thread-local pointer;
-// a thread's slot is created at its first use and stays until unload.
+// a thread's slot is created at its first use and stays until unload. The
+// slot of a thread that has ended serves the next new thread, so a host that
+// calls from ever new threads holds no more slots than it runs threads at once.
 class CThreadReturnStore
 {
 public:
@@ -100,14 +107,22 @@ public:
 
     void SetSlotIndex(quint32 index);
     quint32 GetSlotIndex();
-    // Number of slots created so far.
+    // Number of slots created so far, and of the slot records in memory.
     quint32 GetSlotCount();
+    quint32 GetSlotRecordCount();
 
 private:
     ThreadReturnSlot& EnsureThreadReturnSlot();
+    ThreadReturnSlot* TakeSlotRecord();
+    static void OnThreadExit(void* slot);
 
+    // Only its destructor is used: it tells that a thread has ended.
+    pthread_key_t m_threadExitKey{};
+    bool m_threadExitKeyCreated = false;
     QMutex m_slotsLock;
     std::vector<std::unique_ptr<ThreadReturnSlot>> m_slots;  // guarded by m_slotsLock
+    std::vector<ThreadReturnSlot*> m_endedThreadSlots;       // guarded by m_slotsLock
+    quint32 m_createdSlots = 0;                              // guarded by m_slotsLock
 };
 
 } // namespace lulib

@@ -58,6 +58,13 @@ public:
     const ReceivedLog& ReceivedLines() const { return m_lines; }
     // Datagrams received on UDP port 30311, broadcast or addressed to it.
     const ReceivedLog& ReceivedDatagrams() const { return m_datagrams; }
+    // Forgets the lines and datagrams received so far, so that a long loop's
+    // own memory figure is not the device's record of it.
+    void ClearReceived()
+    {
+        m_lines.Clear();
+        m_datagrams.Clear();
+    }
     // Shows every line and datagram to tap as it is received. Before Start.
     void SetReceiveTap(const ReceivedLog::Tap& tap)
     {

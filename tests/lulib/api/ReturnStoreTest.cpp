@@ -86,6 +86,35 @@ TEST(ReturnStoreTest, EachNewThreadGetsTheNextSlot)
     EXPECT_EQ(g_threadReturnStore->GetSlotCount(), indices[2] + 1);
 }
 
+// A host whose calls come from ever new threads holds no more slot records
+// than it runs threads at once; each new thread still starts its own slot.
+TEST(ReturnStoreTest, AnEndedThreadsSlotServesTheNextThread)
+{
+    FakeController first(nullptr, QStringLiteral("ENLUX"));
+    FakeController second(nullptr, QStringLiteral("HVLUX"));
+    lulib_ILuController_GetControllerModel(&first);
+    const quint32 records = g_threadReturnStore->GetSlotRecordCount();
+    std::vector<quint32> indices;
+    for (int i = 0; i < 20; ++i) {
+        std::thread host([&] {
+            FakeController& controller = i % 2 ? second : first;
+            EXPECT_STREQ(lulib_ILuController_GetControllerModel(&controller), i % 2 ? "HVLUX" : "ENLUX");
+            indices.push_back(g_threadReturnStore->GetSlotIndex());
+        });
+        host.join();
+    }
+    EXPECT_LE(g_threadReturnStore->GetSlotRecordCount(), records + 1);
+    ASSERT_EQ(indices.size(), 20u);
+    for (size_t i = 1; i < indices.size(); ++i)
+        EXPECT_LT(indices[i - 1], indices[i]);
+
+    // Threads that run at once never share one.
+    const char* mine = lulib_ILuController_GetControllerModel(&first);
+    std::thread other([&] { EXPECT_NE(lulib_ILuController_GetControllerModel(&second), mine); });
+    other.join();
+    EXPECT_STREQ(mine, "ENLUX");
+}
+
 TEST(ReturnStoreTest, ArraysReuseTheirBlockAndAreNullWhenEmpty)
 {
     TReturnArray<int> array;
