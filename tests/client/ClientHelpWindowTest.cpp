@@ -76,6 +76,7 @@ private slots:
     void linkOutOpensOnlyOnTheUsersWord();
     void browserThatCannotStartIsSaid_data();
     void browserThatCannotStartIsSaid();
+    void referenceReachedThroughALinkOpens();
     void builtReferenceShownWholeWithItsLinks();
 
 private:
@@ -450,6 +451,24 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid()
     QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
     QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("LuLibSDK API reference")));
     QVERIFY(help->m_outsideButton->isEnabled());
+}
+
+void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
+{
+    // As installed: "doc" beside the program leads to the shared folder.
+    const QString shared = m_dir.filePath(QStringLiteral("inst/share/doc/LuLib"));
+    QVERIFY(WriteFile(shared + QStringLiteral("/LuLibSDK_API.html"),
+                      "<html><body><p>Start at <a href=\"index.html\">the index</a>.</p></body></html>"));
+    QVERIFY(WriteFile(shared + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
+    QVERIFY(QFile::link(shared, m_dir.filePath(QStringLiteral("inst/bin/doc"))));
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("Start at")));
+    QTest::keyClick(help->m_browser, Qt::Key_Tab);
+    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    QCOMPARE(help->m_browser->toPlainText(), QStringLiteral("The index"));
+    QCoreApplication::processEvents();
+    QVERIFY(Message(help)->isHidden());
 }
 
 void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
