@@ -1,28 +1,45 @@
 #include "CHelpWindow.h"
 
-#include "HelpViewer.h"
+#include "CReferenceBrowser.h"
+#include "ModalSeam.h"
+#include "OutsideViewer.h"
+#include "ReferenceFiles.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace lulib {
 
-CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent)
+namespace {
+
+QString Shown(const QUrl& url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+}
+
+} // namespace
+
+CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent), m_viewer(new COutsideViewer(this))
 {
     setObjectName(QStringLiteral("CHelpWindow"));
     setWindowTitle(tr("LuLibSDK API Reference"));
-    m_browser = new QTextBrowser(this);
+    m_browser = new CReferenceBrowser(this);
     m_browser->setObjectName(QStringLiteral("m_browser"));
-    // Links are followed here: inside the reference in the window, others
-    // only through the outside viewer.
-    m_browser->setOpenLinks(false);
+    m_messageLabel = new QLabel(this);
+    m_messageLabel->setObjectName(QStringLiteral("m_messageLabel"));
+    m_messageLabel->setAccessibleName(tr("Message"));
+    m_messageLabel->setTextFormat(Qt::PlainText);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setFrameShape(QFrame::StyledPanel);
+    // The address of a refused link can be copied from here.
+    m_messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_messageLabel->hide();
     m_backButton = new QPushButton(tr("Back"), this);
     m_backButton->setObjectName(QStringLiteral("m_backButton"));
     m_backButton->setEnabled(false);
@@ -41,14 +58,20 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent)
     row->addWidget(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_browser);
+    layout->addWidget(m_messageLabel);
     layout->addLayout(row);
 
     connect(m_browser, &QTextBrowser::anchorClicked, this, &CHelpWindow::OnAnchorClicked);
     connect(m_browser, &QTextBrowser::backwardAvailable, m_backButton, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forwardButton, &QWidget::setEnabled);
+    // A page shown takes the message of the one before away; what its
+    // images or style sheets met comes after it, while it is laid out.
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { ShowMessage(QString()); });
+    connect(m_browser, &CReferenceBrowser::signalRefused, this, &CHelpWindow::OnRefused, Qt::QueuedConnection);
     connect(m_backButton, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_forwardButton, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
     connect(m_outsideButton, &QPushButton::clicked, this, &CHelpWindow::OnOpenOutside);
+    connect(m_viewer, &COutsideViewer::signalFailed, this, &CHelpWindow::ShowMessage);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     const QSize wanted(900, 700);
@@ -56,9 +79,10 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent)
     resize(screen ? wanted.boundedTo(screen->availableGeometry().size() * 9 / 10) : wanted);
 }
 
-void CHelpWindow::ShowPage(const QString& path)
+void CHelpWindow::ShowPage(const QString& entryPage)
 {
-    const QUrl page = QUrl::fromLocalFile(path);
+    m_browser->SetReference(entryPage);
+    const QUrl page = QUrl::fromLocalFile(entryPage);
     if (m_browser->source() != page)
         m_browser->setSource(page);
     m_browser->setFocus(Qt::OtherFocusReason);
@@ -67,7 +91,7 @@ void CHelpWindow::ShowPage(const QString& path)
 void CHelpWindow::showEvent(QShowEvent* event)
 {
     // A viewer installed or removed while the program runs counts.
-    m_outsideButton->setVisible(HasOutsideViewer());
+    m_outsideButton->setVisible(COutsideViewer::IsInstalled());
     QDialog::showEvent(event);
 }
 
@@ -75,22 +99,51 @@ void CHelpWindow::OnAnchorClicked(const QUrl& link)
 {
     const QUrl target = m_browser->source().resolved(link);
     if (target.isLocalFile()) {
-        if (QFileInfo(target.toLocalFile()).isFile())
-            m_browser->setSource(target);
+        m_browser->setSource(target);   // refused there unless it is the reference's
         return;
     }
     const QString scheme = target.scheme();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        StartOutsideViewer(target.toString());
+        OpenOutsideLink(target);
+    else
+        ShowMessage(tr("%1 is not followed: it leads out of the reference.").arg(Shown(target)));
+}
+
+void CHelpWindow::OpenOutsideLink(const QUrl& link)
+{
+    const QString address = link.toString();
+    if (!COutsideViewer::IsInstalled()) {
+        ShowMessage(tr("%1 leads out of the reference; there is no web browser to open it in.").arg(address));
+        return;
+    }
+    const QMessageBox::StandardButton answer =
+        Modal().messageBox(this, QMessageBox::Question, windowTitle(),
+                           tr("This link leads out of the reference:\n%1\n\nOpen it in a web browser?").arg(address),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        m_viewer->Start(address);
 }
 
 void CHelpWindow::OnOpenOutside()
 {
-    const QUrl page = m_browser->source();
-    if (page.isLocalFile() && StartOutsideViewer(page.toLocalFile()))
+    // The page shown, if it is still the reference's own file.
+    const ReferenceFile page = CheckReferenceFile(m_browser->Root(), m_browser->source());
+    if (page.refusal != ReferenceRefusal::None) {
+        OnRefused(m_browser->source(), RefusalText(page.refusal));
         return;
-    m_outsideButton->setEnabled(false);
-    m_outsideButton->setToolTip(tr("No web browser could be started."));
+    }
+    m_viewer->Start(page.path);
+}
+
+void CHelpWindow::OnRefused(const QUrl& what, const QString& why)
+{
+    ShowMessage(tr("%1 is not shown: %2.").arg(Shown(what), why));
+}
+
+void CHelpWindow::ShowMessage(const QString& text)
+{
+    m_messageLabel->setText(text);
+    m_messageLabel->setVisible(!text.isEmpty());
 }
 
 } // namespace lulib

@@ -2,15 +2,21 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
-class QTextBrowser;
 class QUrl;
 
 namespace lulib {
 
+class COutsideViewer;
+class CReferenceBrowser;
+
 // The program's own help window: the library's HTML reference in a text
-// browser, its links followed inside the window, and the page handed to
-// the desktop's outside viewer on request where there is one.
+// browser that shows the reference's own files only, its links followed
+// inside the window, a link out of it only to a web browser and only when
+// the user says so, and the page handed to the desktop's outside viewer on
+// request where there is one. What is not shown, and a browser that could
+// not be started, is said in the window's message line.
 class CHelpWindow : public QDialog
 {
     Q_OBJECT
@@ -18,9 +24,11 @@ class CHelpWindow : public QDialog
 public:
     explicit CHelpWindow(QWidget* parent);
 
-    void ShowPage(const QString& path);
+    // Shows the reference's entry page; the reference is the folder it lies in.
+    void ShowPage(const QString& entryPage);
 
-    QTextBrowser* m_browser;
+    CReferenceBrowser* m_browser;
+    QLabel* m_messageLabel;
     QPushButton* m_backButton;
     QPushButton* m_forwardButton;
     QPushButton* m_outsideButton;
@@ -31,6 +39,13 @@ protected:
 private slots:
     void OnAnchorClicked(const QUrl& link);
     void OnOpenOutside();
+    void OnRefused(const QUrl& what, const QString& why);
+    void ShowMessage(const QString& text);
+
+private:
+    void OpenOutsideLink(const QUrl& link);
+
+    COutsideViewer* m_viewer;
 };
 
 } // namespace lulib

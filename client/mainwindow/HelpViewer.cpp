@@ -5,19 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace lulib {
-
-namespace {
-
-QString OutsideViewer()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-}
-
-} // namespace
 
 QString FindHelpEntryPage(const QString& start)
 {
@@ -41,26 +30,6 @@ bool ShowHelp(QWidget* parent, const QString& start)
     window->raise();
     window->activateWindow();
     return true;
-}
-
-bool HasOutsideViewer()
-{
-    return !OutsideViewer().isEmpty();
-}
-
-bool StartOutsideViewer(const QString& target)
-{
-    const QString viewer = OutsideViewer();
-    if (viewer.isEmpty())
-        return false;
-    // Its complaints, on a desktop without a browser, would only reach the
-    // terminal; the help window shows the reference anyway.
-    QProcess process;
-    process.setProgram(viewer);
-    process.setArguments({target});
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
 }
 
 } // namespace lulib

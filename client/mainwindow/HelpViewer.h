@@ -17,10 +17,4 @@ QString FindHelpEntryPage(const QString& start);
 // then.
 bool ShowHelp(QWidget* parent, const QString& start);
 
-// The desktop's outside viewer (xdg-open, found on PATH), started detached
-// with 'target' as its one argument, never through a shell. False when
-// there is none or it could not be started.
-bool HasOutsideViewer();
-bool StartOutsideViewer(const QString& target);
-
 } // namespace lulib

@@ -4,6 +4,7 @@
 #include "ClippedText.h"
 #include "FocusChain.h"
 #include "ModalSeam.h"
+#include "PollPause.h"
 #include "RawSignatureCells.h"
 #include "ReplySearch.h"
 
@@ -14,7 +15,6 @@
 #include "platform/RegularFile.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -266,13 +266,10 @@ bool CDidDlg::WritePage(int page)
                                       unsigned(reply.size()), kRawTerminator, unsigned(sizeof(kRawTerminator) - 1));
     if (!m_controller.BeginTransaction(LULIB_TRANSACTION_RAW))
         return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_controller.IsTransactionDone()) {
-        if (clock.elapsed() >= qint64(kPageTimeoutMs * m_timeScale)) {
-            m_controller.AbortTransaction();
-            return false;
-        }
+    if (!firmware::PollUntil([this] { return m_controller.IsTransactionDone(); },
+                             qint64(kPageTimeoutMs * m_timeScale))) {
+        m_controller.AbortTransaction();
+        return false;
     }
     m_controller.WaitForTransaction();
     return ContainsBytes(reply.data(), reply.size(), kPageWritten, sizeof(kPageWritten) - 1);

@@ -3,6 +3,7 @@
 // pages in the window, and F1 with no, a failing or a working stand-in
 // viewer on PATH.
 #include "CHelpWindow.h"
+#include "CReferenceBrowser.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"

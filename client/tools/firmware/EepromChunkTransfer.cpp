@@ -3,9 +3,6 @@
 #include "ApplicationCommands.h"
 #include "IRawSendController.h"
 #include "PollPause.h"
-#include "platform/Sleep.h"
-
-#include <QElapsedTimer>
 
 #include <cstring>
 
@@ -27,14 +24,9 @@ bool ProgramEepromChunk(IRawSendController& controller, const QByteArray& chunk2
                                     quint32(reply.size()), kEepromTransferTerminator, terminatorSize);
     if (!controller.BeginRawSend())
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!controller.IsTransactionDone()) {
-        if (timer.elapsed() >= timeoutMs) {
-            controller.AbortTransaction();
-            return false;
-        }
-        Sleep(kPollPauseMs);
+    if (!PollUntil([&controller] { return controller.IsTransactionDone(); }, timeoutMs)) {
+        controller.AbortTransaction();
+        return false;
     }
     return controller.WaitForTransaction() && EepromTransferAccepted(reply.constData(), reply.size());
 }

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 using namespace lulib;
 using lulib::test::CModalRecorder;
 using lulib::test::CScopedLibrary;
@@ -68,6 +70,16 @@ CEepromSignature LightheadImage()
     return signature;
 }
 
+// Processor time the whole process (the dialog, the library's worker and
+// the simulator) has used so far.
+qint64 ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 QList<QByteArray> Pages(const CEepromSignature& signature)
 {
     QList<QByteArray> pages;
@@ -99,6 +111,7 @@ private slots:
     void circuitFormLimits();
     void readEditAndWriteSixteenPages();
     void failedAndSilentPagesDoNotEndTheWrite();
+    void pageWaitLeavesTheProcessorFree();
     void rawViewIsWrittenAsShownWithFreshChecksums();
     void thirteenCircuitsBecomeTwelve();
     void definitionFilesOpenAndSave();
@@ -376,6 +389,30 @@ void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()
     m_device->SetRawAnswer(PageRequest(image, 5), "UL#0\rU!\r");
     m_device->SetRawAnswer(PageRequest(image, 9), "UL#0\rU!\r");
     QVERIFY(dialog.WriteEEPROM());
+}
+
+void DidDlgTest::pageWaitLeavesTheProcessorFree()
+{
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    CDidDlg dialog;
+    dialog.SetController(controller);
+    dialog.UpdateSignatureFromForm();
+    // A device slow to answer page 0: the dialog waits out the page's time
+    // (10 s, shortened to 2 s) asking whether the transaction is done.
+    m_device->SetRawAnswer(PageRequest(dialog.GetSignature(), 0), QByteArray());
+    dialog.SetTimeScale(0.2);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 cpuBefore = ProcessCpuMs();
+    QVERIFY(!dialog.WritePage(0));
+    const qint64 cpuMs = ProcessCpuMs() - cpuBefore;
+    const qint64 wallMs = clock.elapsed();
+    QVERIFY_AT_LEAST_WAIT("WritePage", wallMs, 2000);
+    // Waiting with pauses costs a few percent of one core; asking without
+    // them takes all of it.
+    QVERIFY2(cpuMs * 5 < wallMs, qPrintable(QStringLiteral("WritePage used %1 ms of processor time in %2 ms")
+                                                 .arg(cpuMs).arg(wallMs)));
 }
 
 void DidDlgTest::rawViewIsWrittenAsShownWithFreshChecksums()

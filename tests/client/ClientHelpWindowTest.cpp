@@ -1,0 +1,518 @@
+// The help window against hostile references and desktops: links and
+// images that lead out of the reference's folder, special files, pages and
+// images far too large, markup that would take the layout minutes, links
+// out to the web, an xdg-open that cannot start a browser; and the
+// reference this build made, shown whole with its links.
+#include "CHelpWindow.h"
+#include "CReferenceBrowser.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "DescriptionPages.h"
+#include "MarkupBounds.h"
+#include "TimeBound.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <sys/stat.h>
+
+using namespace lulib;
+using namespace lulib::test;
+
+namespace {
+
+const QByteArray kSecret = "the secret text";
+const QSize kSecretImageSize(37, 23);
+
+QByteArray Repeated(const QByteArray& part, int times)
+{
+    QByteArray text;
+    text.reserve(part.size() * times);
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+QByteArray Nested(const QByteArray& open, const QByteArray& close, int depth)
+{
+    return Repeated(open, depth) + "x" + Repeated(close, depth);
+}
+
+bool WriteImage(const QString& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && image.save(path, "PNG");
+}
+
+} // namespace
+
+// What the reference's folder holds besides its entry page.
+enum class Setup { None, SymlinkOut, Fifos, Folder, HugePage, NestedTables, NestedElements, ManyCells, HugeImage,
+                   WideImage, ManyImages };
+Q_DECLARE_METATYPE(Setup)
+
+class ClientHelpWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void markupLookedThroughAsTheBrowserReadsIt_data();
+    void markupLookedThroughAsTheBrowserReadsIt();
+    void hostileReferencesRefused_data();
+    void hostileReferencesRefused();
+    void linkOutOpensOnlyOnTheUsersWord_data();
+    void linkOutOpensOnlyOnTheUsersWord();
+    void browserThatCannotStartIsSaid_data();
+    void browserThatCannotStartIsSaid();
+    void referenceReachedThroughALinkOpens();
+    void builtReferenceShownWholeWithItsLinks();
+
+private:
+    QString Reference() const { return m_dir.filePath(QStringLiteral("inst/doc")); }
+    QString Outside() const { return m_dir.filePath(QStringLiteral("inst/outside")); }
+    QString Entry() const { return Reference() + QStringLiteral("/LuLibSDK_API.html"); }
+    // An entry page with one link, and the folder set up as the row says.
+    bool MakeReference(const QString& link, const QString& image, Setup setup);
+    // xdg-open on PATH: a script that appends its argument to Record() and
+    // then runs 'then'.
+    void InstallViewer(const QByteArray& then = "exit 0");
+    QString Record() const { return m_dir.filePath(QStringLiteral("viewer-arguments.txt")); }
+    QByteArray Recorded() const;
+    // F1 in a fresh main window; its help window showing the entry page.
+    CHelpWindow* OpenHelp();
+    QLabel* Message(CHelpWindow* help) const { return help->findChild<QLabel*>(QStringLiteral("m_messageLabel")); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    std::unique_ptr<CLuLibClient> m_window;
+    std::unique_ptr<CModalRecorder> m_modal;
+};
+
+void ClientHelpWindowTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    m_path = qgetenv("PATH");
+}
+
+void ClientHelpWindowTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("inst/bin"))));
+    SetPageSearchStart(m_dir.filePath(QStringLiteral("inst/bin")));
+    QVERIFY(WriteFile(Outside() + QStringLiteral("/secret.html"), "<p>" + kSecret + "</p>"));
+    QVERIFY(WriteImage(Outside() + QStringLiteral("/secret.png"), kSecretImageSize));
+    m_modal = std::make_unique<CModalRecorder>();
+}
+
+void ClientHelpWindowTest::cleanup()
+{
+    m_window.reset();
+    m_modal.reset();
+    SetPageSearchStart(QString());
+    qputenv("PATH", m_path);
+}
+
+bool ClientHelpWindowTest::MakeReference(const QString& link, const QString& image, Setup setup)
+{
+    QString href = link;
+    href.replace(QLatin1String("@OUT@"), Outside());
+    QString src = image;
+    src.replace(QLatin1String("@OUT@"), Outside());
+    if (!WriteFile(Entry(), "<html><body><h1>LuLibSDK API reference</h1><p>Go to <a href=\"" + href.toUtf8()
+                                + "\">the link</a>.</p></body></html>"))
+        return false;
+    if (!src.isEmpty()
+        && !WriteFile(Reference() + QStringLiteral("/images.html"),
+                      "<html><body><p>An image: <img src=\"" + src.toUtf8() + "\"></p></body></html>"))
+        return false;
+    const QString ref = Reference() + QLatin1Char('/');
+    switch (setup) {
+    case Setup::None:
+        return true;
+    case Setup::SymlinkOut:
+        return QFile::link(Outside() + QStringLiteral("/secret.html"), ref + QStringLiteral("leak.html"));
+    case Setup::Fifos:
+        return ::mkfifo(QFile::encodeName(ref + QStringLiteral("pipe.html")).constData(), 0600) == 0
+               && ::mkfifo(QFile::encodeName(ref + QStringLiteral("pipe.png")).constData(), 0600) == 0;
+    case Setup::Folder:
+        return QDir().mkpath(ref + QStringLiteral("search"));
+    case Setup::HugePage:
+        // Just past the bound, and otherwise an ordinary page of text.
+        return WriteFile(ref + QStringLiteral("huge.html"),
+                         Repeated("<p>" + QByteArray(1019, 'x') + "</p>\n", 1024) + "<p>one more</p>");
+    case Setup::NestedTables:
+        // About 30 kB: minutes of layout.
+        return WriteFile(ref + QStringLiteral("tables.html"), Nested("<table><tr><td>", "</td></tr></table>", 1000));
+    case Setup::NestedElements:
+        return WriteFile(ref + QStringLiteral("divs.html"), Nested("<div>", "</div>", 20000));
+    case Setup::ManyCells:
+        return WriteFile(ref + QStringLiteral("cells.html"),
+                         "<table>" + Repeated("<tr><td>a</td><td>b</td></tr>", 15000) + "</table>");
+    case Setup::HugeImage: {
+        // A real image, padded past the bound.
+        QByteArray png;
+        if (!WriteImage(ref + QStringLiteral("huge.png"), QSize(8, 8)))
+            return false;
+        QFile file(ref + QStringLiteral("huge.png"));
+        return file.open(QIODevice::Append) && file.write(QByteArray(1024 * 1024, '\0')) == 1024 * 1024;
+    }
+    case Setup::WideImage:
+        return WriteImage(ref + QStringLiteral("wide.png"), QSize(20000, 1));
+    case Setup::ManyImages: {
+        QByteArray page = "<html><body>";
+        for (int i = 0; i < 20000; ++i)
+            page += "<img src=\"m" + QByteArray::number(i) + ".png\">";
+        return WriteFile(ref + QStringLiteral("missing.html"), page + "<p>Many images</p></body></html>");
+    }
+    }
+    return false;
+}
+
+void ClientHelpWindowTest::InstallViewer(const QByteArray& then)
+{
+    const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
+    QDir().mkpath(bin);
+    const QString stub = bin + QStringLiteral("/xdg-open");
+    QVERIFY(WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(Record()) + "'\n" + then
+                                + "\n"));
+    QVERIFY(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Only the stand-in's folder: the machine's own xdg-open stays out.
+    qputenv("PATH", QFile::encodeName(bin));
+}
+
+QByteArray ClientHelpWindowTest::Recorded() const
+{
+    QFile file(Record());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CHelpWindow* ClientHelpWindowTest::OpenHelp()
+{
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->m_helpButton->click();
+    auto* help = m_window->findChild<CHelpWindow*>();
+    if (help && !QTest::qWaitForWindowExposed(help))
+        return nullptr;
+    return help;
+}
+
+void ClientHelpWindowTest::markupLookedThroughAsTheBrowserReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("refusal");
+    const int none = int(MarkupRefusal::None);
+    const int deep = int(MarkupRefusal::ElementsTooDeep);
+    const int tables = int(MarkupRefusal::TablesTooDeep);
+    const QByteArray table = "<table><tr><td>";
+    const QByteArray tableEnd = "</td></tr></table>";
+    QTest::newRow("elements at the bound") << Nested("<div>", "</div>", kMaxElementNesting) << none;
+    QTest::newRow("elements past it") << Nested("<div>", "</div>", kMaxElementNesting + 1) << deep;
+    QTest::newRow("tables at the bound") << Nested(table, tableEnd, kMaxTableNesting) << none;
+    QTest::newRow("tables past it") << Nested(table, tableEnd, kMaxTableNesting + 1) << tables;
+    QTest::newRow("unclosed tables") << Repeated(table, kMaxTableNesting + 1) << tables;
+    // What a page leaves open, the next of its kind ends.
+    QTest::newRow("open paragraphs") << Repeated("<p>text", 5000) << none;
+    QTest::newRow("open list items") << "<ul>" + Repeated("<li>item", 5000) + "</ul>" << none;
+    QTest::newRow("open cells and rows") << "<table>" + Repeated("<tr><td>a<td>b", 5000) + "</table>" << none;
+    QTest::newRow("open definitions") << "<dl>" + Repeated("<dt>term<dd>text", 5000) + "</dl>" << none;
+    QTest::newRow("paragraphs before blocks") << Repeated("<p>text<div>block</div>", 5000) << none;
+    QTest::newRow("void and self-closed") << Repeated("<br><img src=\"x.png\"><hr/><span/>", 300) << none;
+    QTest::newRow("closing tag ends what is open inside")
+        << Repeated("<div><span><b>" + QByteArray("text") + "</div>", 5000) << none;
+    QTest::newRow("stray closing tags") << Repeated("</div></table>", 5000) << none;
+    QTest::newRow("markup in a comment") << "<!--" + Repeated(table, 100) + "-->" << none;
+    QTest::newRow("markup in a script") << "<script>" + Repeated(table, 100) + "</script>" << none;
+    QTest::newRow("markup in a style") << "<STYLE>" + Repeated("<div>", 1000) + "</style>" << none;
+    QTest::newRow("'>' inside a quoted value") << Repeated("<a title=\"<table>\" href='x>y'>a</a>", 1000) << none;
+    QTest::newRow("upper case") << Nested("<DIV>", "</div>", kMaxElementNesting + 1) << deep;
+    QTest::newRow("cells at the bound") << "<table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells)) + "</table>"
+                                        << none;
+    QTest::newRow("cells past it") << "<table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells) + 1)
+                                          + "</table>"
+                                   << int(MarkupRefusal::TooManyCells);
+    // A cell inside two tables is laid out twice.
+    QTest::newRow("nested cells count twice")
+        << "<table><tr><td><table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells) / 2) + "</table>"
+               + tableEnd
+        << int(MarkupRefusal::TooManyCells);
+    QTest::newRow("images at the bound") << Repeated("<img src=\"a.png\">", kMaxImages) << none;
+    QTest::newRow("images past it") << Repeated("<img src=\"a.png\">", kMaxImages + 1)
+                                    << int(MarkupRefusal::TooManyImages);
+    QTest::newRow("lone '<'") << Repeated("a < b <", 1000) << none;
+    QTest::newRow("unterminated tag") << QByteArray("<div class=\"x") << none;
+}
+
+void ClientHelpWindowTest::markupLookedThroughAsTheBrowserReadsIt()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(int, refusal);
+    QCOMPARE(int(CheckMarkupBounds(QString::fromUtf8(html))), refusal);
+}
+
+void ClientHelpWindowTest::hostileReferencesRefused_data()
+{
+    QTest::addColumn<QString>("link");       // in the entry page; @OUT@ is a folder beside the reference
+    QTest::addColumn<QString>("image");      // when set, the link goes to a page showing this image
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("message");    // what the window says
+    const QString outside = QStringLiteral("is not shown: it lies outside the reference's folder.");
+    const QString special = QStringLiteral("is not shown: it is not a regular file.");
+    const QString large = QStringLiteral("is not shown: it is larger than 1 MiB.");
+    const QString images = QStringLiteral("images.html");
+    QTest::newRow("file: link outside") << "file://@OUT@/secret.html" << "" << Setup::None << outside;
+    QTest::newRow("../ escape") << "../outside/secret.html" << "" << Setup::None << outside;
+    QTest::newRow("symlink out") << "leak.html" << "" << Setup::SymlinkOut << outside;
+    QTest::newRow("/etc/passwd") << "file:///etc/passwd" << "" << Setup::None << outside;
+    QTest::newRow("/proc/self/environ") << "/proc/self/environ" << "" << Setup::None << outside;
+    QTest::newRow("file on another host") << "file://example.org/etc/passwd" << "" << Setup::None
+                                          << "is not shown: it is not a file of the reference.";
+    QTest::newRow("missing page") << "gone.html" << "" << Setup::None << "is not shown: it does not exist.";
+    QTest::newRow("FIFO page") << "pipe.html" << "" << Setup::Fifos << special;
+    QTest::newRow("folder") << "search/" << "" << Setup::Folder << special;
+    QTest::newRow("huge page") << "huge.html" << "" << Setup::HugePage << large;
+    QTest::newRow("deeply nested tables") << "tables.html" << "" << Setup::NestedTables
+                                          << "is not shown: its tables nest more than 4 deep.";
+    QTest::newRow("deeply nested elements") << "divs.html" << "" << Setup::NestedElements
+                                            << "is not shown: its elements nest more than 256 deep.";
+    QTest::newRow("too many table cells") << "cells.html" << "" << Setup::ManyCells
+                                          << "is not shown: its tables hold more than 20000 cells.";
+    QTest::newRow("mailto link") << "mailto:someone@example.org" << "" << Setup::None
+                                 << "mailto:someone@example.org is not followed: it leads out of the reference.";
+    QTest::newRow("image at /dev/zero") << images << "/dev/zero" << Setup::None << "/dev/zero " + outside;
+    QTest::newRow("file: image at /dev/zero") << images << "file:///dev/zero" << Setup::None << "/dev/zero " + outside;
+    QTest::newRow("image outside") << images << "file://@OUT@/secret.png" << Setup::None << outside;
+    QTest::newRow("FIFO image") << images << "pipe.png" << Setup::Fifos << special;
+    QTest::newRow("huge image") << images << "huge.png" << Setup::HugeImage << large;
+    QTest::newRow("image 20000 pixels wide") << images << "wide.png" << Setup::WideImage
+                                            << "is not shown: it is larger than 4096 by 4096 pixels";
+    QTest::newRow("image over http") << images << "http://198.51.100.7/x.png" << Setup::None
+                                     << "is not shown: it is not a file of the reference.";
+    QTest::newRow("20000 images") << "missing.html" << "" << Setup::ManyImages
+                                  << "is not shown: it shows more than 1000 images.";
+}
+
+void ClientHelpWindowTest::hostileReferencesRefused()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, image);
+    QFETCH(Setup, setup);
+    QFETCH(QString, message);
+    QVERIFY(MakeReference(link, image, setup));
+    InstallViewer();
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
+
+    // The link taken with the keyboard; what it leads to is shown or
+    // refused at once, and only the reference's own pages are followed.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(help->m_browser, Qt::Key_Tab);
+    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    const bool toOwnPage = !image.isEmpty();
+    if (toOwnPage) {
+        // Laid out whole, with its images.
+        help->m_browser->document()->size();
+        help->m_browser->repaint();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY_WITHIN_BUDGET("following " + link.toStdString(), clock.elapsed(), 1000);
+    QCOMPARE(help->m_browser->source(),
+             toOwnPage ? QUrl::fromLocalFile(Reference() + QLatin1Char('/') + link) : QUrl::fromLocalFile(Entry()));
+    QVERIFY(!help->m_browser->toPlainText().contains(QString::fromLatin1(kSecret)));
+    QLabel* label = Message(help);
+    QVERIFY(label);
+    QCOMPARE(label->isVisible(), !message.isEmpty());
+    QVERIFY2(label->text().contains(message), qPrintable(label->text()));
+    if (!image.isEmpty()) {
+        QString src = image;
+        src.replace(QLatin1String("@OUT@"), Outside());
+        const QUrl url = help->m_browser->source().resolved(QUrl(src));
+        const QImage shown = help->m_browser->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+        QVERIFY(shown.size() != kSecretImageSize);
+        QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("An image:")));
+    }
+    QVERIFY(help->isVisible());
+
+    // Nothing was started: asked now, the outside viewer's one start is
+    // the page shown.
+    help->m_outsideButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
+    QCOMPARE(QString::fromLocal8Bit(Recorded()), help->m_browser->source().toLocalFile() + QLatin1Char('\n'));
+    QCOMPARE(m_modal->boxes.size(), 0);
+}
+
+void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("declined") << true << int(QMessageBox::No) << false;
+    QTest::newRow("accepted") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("no xdg-open") << false << int(QMessageBox::Yes) << false;
+}
+
+void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
+{
+    QFETCH(bool, viewer);
+    QFETCH(int, answer);
+    QFETCH(bool, started);
+    const QString address = QStringLiteral("https://www.example.org/lulib");
+    QVERIFY(MakeReference(address, QString(), Setup::None));
+    if (viewer)
+        InstallViewer();
+    else
+        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("nothing"))));
+    m_modal->answer = QMessageBox::StandardButton(answer);
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    QTest::keyClick(help->m_browser, Qt::Key_Tab);
+    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    // The reference stays shown whatever happens to the link.
+    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
+    QLabel* label = Message(help);
+    QVERIFY(label);
+    if (!viewer) {
+        QCOMPARE(m_modal->boxes.size(), 0);
+        QVERIFY(label->isVisible());
+        QVERIFY2(label->text().contains(address + QStringLiteral(" leads out of the reference; there is no web browser")),
+                 qPrintable(label->text()));
+        return;
+    }
+    QCOMPARE(m_modal->boxes.size(), 1);
+    QVERIFY2(m_modal->boxes[0].text.contains(address), qPrintable(m_modal->boxes[0].text));
+    QVERIFY(m_modal->boxes[0].text.contains(QStringLiteral("Open it in a web browser?")));
+    if (started) {
+        QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
+        QCOMPARE(QString::fromLocal8Bit(Recorded()), address + QLatin1Char('\n'));
+    } else {
+        // Asked afterwards, the one start is the page's.
+        help->m_outsideButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
+        QCOMPARE(QString::fromLocal8Bit(Recorded()), Entry() + QLatin1Char('\n'));
+    }
+    QVERIFY(label->isHidden());
+}
+
+void ClientHelpWindowTest::browserThatCannotStartIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("then");     // what the stand-in xdg-open does after it was called
+    QTest::addColumn<int>("waitMs");          // how long it takes for that
+    QTest::addColumn<QString>("message");     // empty: a browser started
+    QTest::newRow("no method available") << QByteArray("echo 'xdg-open: no method available' >&2; exit 3") << 0
+                                         << "No web browser could be started: xdg-open ended with exit status 3.";
+    QTest::newRow("fails after a while") << QByteArray("sleep 1; exit 4") << 1000
+                                         << "No web browser could be started: xdg-open ended with exit status 4.";
+    QTest::newRow("killed") << QByteArray("kill -KILL $$") << 0
+                            << "No web browser could be started: xdg-open was ended by signal 9.";
+    QTest::newRow("browser started") << QByteArray("exit 0") << 0 << "";
+}
+
+void ClientHelpWindowTest::browserThatCannotStartIsSaid()
+{
+    QFETCH(QByteArray, then);
+    QFETCH(int, waitMs);
+    QFETCH(QString, message);
+    QVERIFY(MakeReference(QStringLiteral("index.html"), QString(), Setup::None));
+    InstallViewer(then);
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    QVERIFY(help->m_outsideButton->isVisible());
+    QLabel* label = Message(help);
+    QVERIFY(label);
+    help->m_outsideButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
+    QCOMPARE(QString::fromLocal8Bit(Recorded()), Entry() + QLatin1Char('\n'));
+    if (message.isEmpty()) {
+        // Watched a little past its end, it said nothing.
+        QTest::qWait(500);
+        QVERIFY(label->isHidden());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), int(TimeBoundMs(waitMs + 500)));
+        QCOMPARE(label->text(), message);
+    }
+    // The reference stays shown, and the button can be tried again.
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
+    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("LuLibSDK API reference")));
+    QVERIFY(help->m_outsideButton->isEnabled());
+}
+
+void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
+{
+    // As installed: "doc" beside the program leads to the shared folder.
+    const QString shared = m_dir.filePath(QStringLiteral("inst/share/doc/LuLib"));
+    QVERIFY(WriteFile(shared + QStringLiteral("/LuLibSDK_API.html"),
+                      "<html><body><p>Start at <a href=\"index.html\">the index</a>.</p></body></html>"));
+    QVERIFY(WriteFile(shared + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
+    QVERIFY(QFile::link(shared, m_dir.filePath(QStringLiteral("inst/bin/doc"))));
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("Start at")));
+    QTest::keyClick(help->m_browser, Qt::Key_Tab);
+    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    QCOMPARE(help->m_browser->toPlainText(), QStringLiteral("The index"));
+    QCoreApplication::processEvents();
+    QVERIFY(Message(help)->isHidden());
+}
+
+void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
+{
+    const QString doc = QStringLiteral(LULIB_BUILT_DOC_DIR);
+    const QString entry = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));
+    if (!QFileInfo::exists(entry))
+        QSKIP("the build made no API reference (no doxygen)");
+    CHelpWindow help(nullptr);
+    help.show();
+    help.ShowPage(entry);
+    QLabel* label = Message(&help);
+    QVERIFY(label);
+    const QRegularExpression href(QStringLiteral("href=\"([^\":#]+\\.html)(#[^\"]*)?\""));
+    QSet<QString> linked;
+    int pages = 0;
+    QDirIterator files(doc, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString page = files.next();
+        help.m_browser->setSource(QUrl::fromLocalFile(page));
+        QCOMPARE(help.m_browser->source(), QUrl::fromLocalFile(page));
+        // Laid out whole, images and style sheets with it.
+        help.m_browser->document()->size();
+        help.m_browser->repaint();
+        QCoreApplication::processEvents();
+        QVERIFY2(label->isHidden(), qPrintable(page + QStringLiteral(": ") + label->text()));
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (auto match = href.globalMatch(html); match.hasNext();)
+            linked.insert(QDir(doc).relativeFilePath(QFileInfo(page).absoluteDir().filePath(match.next().captured(1))));
+        ++pages;
+    }
+    QVERIFY(pages > 0);
+    // Every page a page links to opens from its link.
+    for (const QString& target : std::as_const(linked)) {
+        help.m_browser->setSource(QUrl::fromLocalFile(entry));
+        emit help.m_browser->anchorClicked(QUrl(target));
+        QCoreApplication::processEvents();
+        QVERIFY2(label->isHidden(), qPrintable(target + QStringLiteral(": ") + label->text()));
+        QCOMPARE(help.m_browser->source(), QUrl::fromLocalFile(QDir(doc).filePath(target)));
+    }
+    QVERIFY(!linked.isEmpty());
+}
+
+LULIB_CLIENT_TEST_MAIN(ClientHelpWindowTest)
+#include "ClientHelpWindowTest.moc"
