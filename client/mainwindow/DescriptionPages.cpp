@@ -1,5 +1,7 @@
 #include "DescriptionPages.h"
 
+#include "ClippedText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 namespace lulib {
 
 namespace {
+
+constexpr int kMaxFileNameBytes = 255;
 
 QString& SearchStartOverride()
 {
@@ -69,7 +73,10 @@ QString FindNearDirectory(const QString& start, const QString& name, int levels)
 
 bool IsSafePathPart(const QString& part)
 {
-    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+    // No file system names a file longer than 255 bytes: a longer part, which
+    // a device or file may give in any length, names no page and is not
+    // looked at further.
+    if (part.isEmpty() || part.size() > kMaxFileNameBytes || part == QLatin1String(".") || part == QLatin1String(".."))
         return false;
     for (const QChar c : part) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
@@ -106,23 +113,12 @@ PagesLocation FindPagesLocation(const QString& kind)
 
 namespace {
 
-// Names from devices and files can be of any length: the text shows the
-// start of a long path, so that laying it out stays cheap.
-constexpr int kMaxShownPathCharacters = 16384;
-
-QString ShownPathText(const QString& path)
-{
-    if (path.size() <= kMaxShownPathCharacters)
-        return path;
-    return path.left(kMaxShownPathCharacters) + QChar(0x2026);
-}
-
 // 'checkedPath' is empty when the name was refused; without "defs" it is
 // the path from the root, which is shown but never looked up.
 PageView MakePageView(const PagesLocation& location, const QString& checkedPath, const QString& shownPath)
 {
     PageView view;
-    view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + ShownPathText(shownPath)
+    view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + ShownText(shownPath)
                         + QCoreApplication::translate("lulib::CLuLibClient", " not found!");
     if (checkedPath.isEmpty())
         return view;   // refused: no address, no page
