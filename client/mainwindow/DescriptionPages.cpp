@@ -11,8 +11,6 @@ namespace lulib {
 
 namespace {
 
-constexpr int kMaxFileNameBytes = 255;
-
 QString& SearchStartOverride()
 {
     static QString directory;
@@ -73,10 +71,7 @@ QString FindNearDirectory(const QString& start, const QString& name, int levels)
 
 bool IsSafePathPart(const QString& part)
 {
-    // No file system names a file longer than 255 bytes: a longer part, which
-    // a device or file may give in any length, names no page and is not
-    // looked at further.
-    if (part.isEmpty() || part.size() > kMaxFileNameBytes || part == QLatin1String(".") || part == QLatin1String(".."))
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
         return false;
     for (const QChar c : part) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)

@@ -19,8 +19,8 @@ void SetPageSearchStart(const QString& directory);
 // that exists; empty when none does.
 QString FindNearDirectory(const QString& start, const QString& name, int levels);
 
-// One component of a page path: not empty, no longer than a file name can
-// be, not "." or "..", and no "/", "\\", NUL or other control character.
+// One component of a page path: not empty, not "." or "..", and no "/",
+// "\\", NUL or other control character.
 bool IsSafePathPart(const QString& part);
 
 // The controller page: 'pagesDir' + "/" + the description file name, whose

@@ -18,11 +18,11 @@ void AllowClipping(QLabel* label)
     label->setSizePolicy(policy);
 }
 
-QString ShownText(const QString& text)
+QString ShownText(const QString& text, int maxCharacters)
 {
-    if (text.size() <= kMaxShownTextCharacters)
+    if (text.size() <= maxCharacters)
         return text;
-    return text.left(kMaxShownTextCharacters) + QChar(0x2026);
+    return text.left(maxCharacters) + QChar(0x2026);
 }
 
 void SetClippedText(QLabel* label, const QString& whole, const QString& suffix)
