@@ -18,8 +18,9 @@ namespace {
 QString DecodedAsTheParserReads(const QByteArray& content, qsizetype* scanFrom)
 {
     *scanFrom = 0;
-    const std::optional<QStringConverter::Encoding> shown = QStringConverter::encodingForData(content, u'<');
-    QStringDecoder first(shown.value_or(QStringConverter::Utf8));
+    const QStringConverter::Encoding shown =
+        QStringConverter::encodingForData(content, u'<').value_or(QStringConverter::Utf8);
+    QStringDecoder first(shown);
     QString text = first(content);
     const qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
     if (QStringView(text).mid(start, 5) != QLatin1String("<?xml"))
@@ -32,7 +33,10 @@ QString DecodedAsTheParserReads(const QByteArray& content, qsizetype* scanFrom)
     const QRegularExpressionMatch named = encodingAttribute.match(text.mid(start, declarationEnd - start));
     if (!named.hasMatch())
         return text;
-    QStringDecoder declared(named.captured(2).toLatin1().constData());
+    const QByteArray declaredName = named.captured(2).toLatin1();
+    if (QStringConverter::encodingForName(declaredName.constData()) == shown)
+        return text;   // as decoded already
+    QStringDecoder declared(declaredName.constData());
     if (!declared.isValid())
         return text;   // the parser refuses the document
     *scanFrom = declarationEnd + 2;
