@@ -1,5 +1,7 @@
 #include "DescriptionPages.h"
 
+#include "ClippedText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -106,23 +108,12 @@ PagesLocation FindPagesLocation(const QString& kind)
 
 namespace {
 
-// Names from devices and files can be of any length: the text shows the
-// start of a long path, so that laying it out stays cheap.
-constexpr int kMaxShownPathCharacters = 16384;
-
-QString ShownPathText(const QString& path)
-{
-    if (path.size() <= kMaxShownPathCharacters)
-        return path;
-    return path.left(kMaxShownPathCharacters) + QChar(0x2026);
-}
-
 // 'checkedPath' is empty when the name was refused; without "defs" it is
 // the path from the root, which is shown but never looked up.
 PageView MakePageView(const PagesLocation& location, const QString& checkedPath, const QString& shownPath)
 {
     PageView view;
-    view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + ShownPathText(shownPath)
+    view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + ShownText(shownPath)
                         + QCoreApplication::translate("lulib::CLuLibClient", " not found!");
     if (checkedPath.isEmpty())
         return view;   // refused: no address, no page

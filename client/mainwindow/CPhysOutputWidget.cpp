@@ -188,7 +188,7 @@ void CPhysOutputWidget::Refresh(ILuController controller)
             const std::string description =
                 controller.GetLighthead(lightheadIndex).GetCircuit(circuitIndex).GetDescription();
             if (!description.empty())
-                SetClippedText(row.nameLabel, QString::fromStdString(description) + tr(" (Ch%1)").arg(c + 1));
+                SetClippedText(row.nameLabel, QString::fromStdString(description), tr(" (Ch%1)").arg(c + 1));
         }
         ShowScaledRange(row.currentSpin, outputs.GetCurrentOutputParams(c), m_currentScale);
         const int triggerCount = row.triggerCombo->count() - 1;

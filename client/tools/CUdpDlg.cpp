@@ -27,8 +27,10 @@ constexpr qint64 kAnswerTimeMs = 1000;
 constexpr qint64 kAnswerBytes = 256;
 constexpr qint64 kMaxDatagram = 65536;
 // Under a flood the console still returns to the event loop after this
-// many datagrams, so it paints, clears and closes; the rest wait their turn.
+// many datagrams, or once it took this many characters (laying them out is
+// what costs), so it paints, clears and closes; the rest wait their turn.
 constexpr int kDatagramsPerPass = 50;
+constexpr qsizetype kCharactersPerPass = 16384;
 
 } // namespace
 
@@ -103,8 +105,9 @@ void CUdpDlg::OnReceived()
 {
     m_receivePassQueued = false;
     QStringList paragraphs;
+    qsizetype characters = 0;
     for (int taken = 0; m_udpSocket.hasPendingDatagrams(); ++taken) {
-        if (taken == kDatagramsPerPass) {
+        if (taken == kDatagramsPerPass || characters >= kCharactersPerPass) {
             QueueReceivePass();
             break;
         }
@@ -117,6 +120,7 @@ void CUdpDlg::OnReceived()
             break;
         datagram.truncate(read);
         paragraphs << DatagramSenderText(sender, senderPort) << DeviceText(datagram);
+        characters += paragraphs.at(paragraphs.size() - 2).size() + paragraphs.last().size();
     }
     AppendNewestParagraphs(m_received, paragraphs);
 }

@@ -1,5 +1,7 @@
 #include "ConsoleTextBox.h"
 
+#include "ClippedText.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,14 +24,17 @@ void AppendNewestParagraphs(QTextEdit* edit, const QStringList& paragraphs)
     if (paragraphs.isEmpty())
         return;
     QTextDocument* document = edit->document();
+    // Two edits, each laid out alone: one edit from the top to the end would
+    // lay out everything the box holds again.
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     for (const QString& paragraph : paragraphs) {
         if (!document->isEmpty())
             cursor.insertBlock();
-        cursor.insertText(paragraph);
+        cursor.insertText(ShownText(paragraph));
     }
+    cursor.endEditBlock();
     // Whole paragraphs go from the top until both bounds hold; the newest stays.
     QTextBlock keep = document->firstBlock();
     int blocks = document->blockCount();
@@ -45,7 +50,6 @@ void AppendNewestParagraphs(QTextEdit* edit, const QStringList& paragraphs)
         oldest.setPosition(keep.position(), QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
     }
-    cursor.endEditBlock();
 }
 
 } // namespace lulib

@@ -18,8 +18,11 @@ constexpr int kMaxShownCharacters = 1000000;
 // Sets the box up for that: no undo history, which would keep every
 // dropped paragraph.
 void KeepNewestText(QTextEdit* edit);
-// Appends the paragraphs as plain text and drops the oldest beyond the
-// bounds, as one edit, so the box lays itself out once, not per paragraph.
+// Appends the paragraphs as plain text, each up to kMaxShownTextCharacters
+// (a line without spaces costs its box the square of its length to wrap),
+// and drops the oldest beyond the bounds. Two edits, the new paragraphs and
+// the dropped ones: the box lays out each paragraph once, neither once per
+// paragraph appended nor all it holds again.
 void AppendNewestParagraphs(QTextEdit* edit, const QStringList& paragraphs);
 
 } // namespace lulib

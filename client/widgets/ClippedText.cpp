@@ -18,8 +18,16 @@ void AllowClipping(QLabel* label)
     label->setSizePolicy(policy);
 }
 
-void SetClippedText(QLabel* label, const QString& text)
+QString ShownText(const QString& text, int maxCharacters)
 {
+    if (text.size() <= maxCharacters)
+        return text;
+    return text.left(maxCharacters) + QChar(0x2026);
+}
+
+void SetClippedText(QLabel* label, const QString& whole, const QString& suffix)
+{
+    const QString text = ShownText(whole) + suffix;
     // Refreshes follow every transaction: an unchanged text, which may be
     // a device's very long one, is not laid out again.
     if (label->text() != text)

@@ -1,31 +1,13 @@
 #include "XmlDocumentLimits.h"
 
+#include "XmlMarkupScan.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
 namespace lulib {
-
-namespace {
-
-// Stops at the first element too deep; errors of the document itself are
-// left to the reader that parses it next.
-bool NestingWithin(const QByteArray& content, int maxDepth)
-{
-    QXmlStreamReader scan(content);
-    int depth = 0;
-    while (!scan.atEnd() && !scan.hasError()) {
-        const QXmlStreamReader::TokenType token = scan.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > maxDepth)
-            return false;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return true;
-}
-
-} // namespace
 
 bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
 {
@@ -40,12 +22,32 @@ bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
         *why = QStringLiteral("The file is larger than %1 bytes.").arg(kMaxXmlFileBytes);
         return false;
     }
-    if (!NestingWithin(*content, kMaxXmlNesting)) {
-        content->clear();
+    XmlMarkupBounds bounds;
+    bounds.nesting = kMaxXmlNesting;
+    bounds.attributesPerElement = kMaxXmlAttributesPerElement;
+    bounds.elements = kMaxXmlElements;
+    bounds.attributes = kMaxXmlAttributes;
+    switch (FindMarkupExcess(*content, bounds)) {
+    case XmlMarkupExcess::None:
+        return true;
+    case XmlMarkupExcess::Nesting:
         *why = QStringLiteral("The file nests elements deeper than %1 levels.").arg(kMaxXmlNesting);
-        return false;
+        break;
+    case XmlMarkupExcess::AttributesPerElement:
+        *why = QStringLiteral("The file has an element with more than %1 attributes.").arg(kMaxXmlAttributesPerElement);
+        break;
+    case XmlMarkupExcess::Elements:
+        *why = QStringLiteral("The file has more than %1 elements.").arg(kMaxXmlElements);
+        break;
+    case XmlMarkupExcess::Attributes:
+        *why = QStringLiteral("The file has more than %1 attributes.").arg(kMaxXmlAttributes);
+        break;
+    case XmlMarkupExcess::DocumentTypeDeclarations:
+        *why = QStringLiteral("The file's document type declares content of its own.");
+        break;
     }
-    return true;
+    content->clear();
+    return false;
 }
 
 bool StartBoundedXml(QXmlStreamReader* reader, QIODevice* device, QByteArray* content, QBuffer* buffer)

@@ -10,15 +10,22 @@ class QXmlStreamReader;
 
 namespace lulib {
 
-// The parameter, definition and signature files are a few kilobytes and a
-// few levels deep. Documents far beyond that are refused before they are
-// parsed, so a hostile file cannot hold the caller for long or fill memory.
+// The parameter, definition and signature files are a few kilobytes, a few
+// levels deep, with a few hundred elements of which only the root carries
+// an attribute. Documents far beyond that are refused before they are
+// parsed, so a hostile file cannot hold the caller for long or fill memory;
+// so are documents whose type declares attribute defaults or entities,
+// which cost the parser more than their size shows.
 constexpr qint64 kMaxXmlFileBytes = 16 * 1024 * 1024;
 constexpr int kMaxXmlNesting = 256;
+constexpr int kMaxXmlAttributesPerElement = 64;
+constexpr int kMaxXmlElements = 100000;
+constexpr int kMaxXmlAttributes = 100000;
 
 // Reads the whole document from the device into content. False, with the
-// reason in why, when it holds more than kMaxXmlFileBytes or nests
-// elements deeper than kMaxXmlNesting.
+// reason in why, when it holds more than kMaxXmlFileBytes, nests elements
+// deeper than kMaxXmlNesting, holds more elements or attributes than the
+// bounds above (in all or on one element) or declares document type content.
 bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why);
 
 // Reads the document with ReadBoundedXml into content and points the reader

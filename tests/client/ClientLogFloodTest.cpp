@@ -1,15 +1,12 @@
 // The Log tab under a flood of device messages: the real library reads a
 // reply that carries thousands of them, and the view keeps up without
 // freezing the window, showing what a full redraw would show.
+#include "CEventLoopGapMeter.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <algorithm>
 
 using namespace lulib;
 
@@ -74,18 +71,7 @@ void ClientLogFloodTest::floodOfQueuedMessagesKeepsWindowResponsive()
     lines << "XL#3#1016#7#7";
     m_device->InjectLines("RA", lines);
 
-    // A 1 ms timer's largest gap is the longest the event loop stood still.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-    });
-    clock.start();
-    ticker.start(1);
+    test::CEventLoopGapMeter meter;
     w.m_readButton->click();
     QVERIFY(test::WaitForIdle(w, 60000));
     const auto& log = w.GetControllerLogs().front();
@@ -93,13 +79,13 @@ void ClientLogFloodTest::floodOfQueuedMessagesKeepsWindowResponsive()
     QTRY_VERIFY_WITH_TIMEOUT(!log.messages.isEmpty() && QString::fromStdString(log.messages.last().text)
                                                             == w.m_logList->topLevelItem(0)->text(3),
                              30000);
-    ticker.stop();
+    meter.Stop();
 
     QCOMPARE(log.messages.size(), 500);
     QCOMPARE(w.m_logList->topLevelItemCount(), 500);
     // Drawing each message again froze the window for minutes; the bound is
     // loose for a loaded machine.
-    QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
+    QVERIFY2(meter.LongestGapMs() < 5000, qPrintable(QString::number(meter.LongestGapMs())));
     const QStringList followed = ViewTexts();
     w.OnLogPriorityChanged(0);   // a full redraw
     QCOMPARE(ViewTexts(), followed);

@@ -1,7 +1,9 @@
 // The raw console under a flood of datagrams inside a private network
 // namespace: it keeps returning to the event loop (a posted call runs, a
 // close request is carried out within a second), and its received view keeps a
-// bounded newest part, without an undo history, however long the flood.
+// bounded newest part, without an undo history, however long the flood;
+// datagrams of 60,000 bytes never hold it longer than a refresh.
+#include "CEventLoopGapMeter.h"
 #include "ClientTestMain.h"
 #include "TimeBound.h"
 #include "CUdpDlg.h"
@@ -40,15 +42,30 @@ constexpr int kFloodDatagrams = 100000000;
 // What the received view may hold however long the flood: its newest part.
 constexpr int kViewParagraphs = 2000;
 constexpr int kViewCharacters = 1000000 + 65536;
+// The longest the console may stand still at a time, and a flood of the
+// largest datagrams at a rate a device could keep up.
+constexpr qint64 kRefreshBudgetMs = 300;
+constexpr int kLargeDatagramBytes = 60000;
+constexpr int kLargeDatagramsPerSecond = 200;
+constexpr qint64 kLargeFloodMs = 4000;
+
+// How the flood sends: datagrams of about this many bytes, as fast as the
+// socket takes them (0 per second) or at a steady rate, for at most this long.
+struct FloodShape
+{
+    int datagramBytes = 140;
+    int perSecond = 0;
+    qint64 lastsMs = kFloodMs;
+};
 
 // Sends numbered datagrams from the device's address to the console as fast
 // as the socket takes them, until stopped or out of time or count.
 class CDatagramFlood
 {
 public:
-    CDatagramFlood(const QHostAddress& from, const QHostAddress& to, quint16 port)
+    CDatagramFlood(const QHostAddress& from, const QHostAddress& to, quint16 port, const FloodShape& shape = {})
     {
-        m_thread = std::thread([this, from, to, port] { Run(from, to, port); });
+        m_thread = std::thread([this, from, to, port, shape] { Run(from, to, port, shape); });
     }
     ~CDatagramFlood() { Stop(); }
 
@@ -62,7 +79,7 @@ public:
     bool Running() const { return m_running; }
 
 private:
-    void Run(const QHostAddress& from, const QHostAddress& to, quint16 port)
+    void Run(const QHostAddress& from, const QHostAddress& to, quint16 port, const FloodShape& shape)
     {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         if (fd < 0)
@@ -80,8 +97,11 @@ private:
         }
         QElapsedTimer clock;
         clock.start();
-        const QByteArray padding(120, 'f');
-        for (int i = 0; !m_stop && i < kFloodDatagrams && clock.elapsed() < kFloodMs; ++i) {
+        const QByteArray padding(qMax(0, shape.datagramBytes - 20), 'f');
+        for (int i = 0; !m_stop && i < kFloodDatagrams && clock.elapsed() < shape.lastsMs; ++i) {
+            // At a steady rate: datagram i leaves at i / perSecond seconds.
+            while (shape.perSecond > 0 && !m_stop && clock.elapsed() * shape.perSecond < qint64(i) * 1000)
+                usleep(1000);
             const QByteArray datagram = "Brivona#flood#" + QByteArray::number(i) + '#' + padding;
             if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&target),
                          sizeof target) > 0)
@@ -118,6 +138,11 @@ class ClientConsoleFloodFaultTest : public QObject
 private slots:
     void initTestCase();
     void floodKeepsTheConsoleResponsiveAndBounded();
+    void largeDatagramsNeverHoldTheConsoleLong();
+
+private:
+    // The console, shown, and the address and port it sends from.
+    QNetworkDatagram OpenConsole(CUdpDlg& console, QUdpSocket& device);
 };
 
 void ClientConsoleFloodFaultTest::initTestCase()
@@ -126,19 +151,27 @@ void ClientConsoleFloodFaultTest::initTestCase()
     QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
 }
 
-void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
+QNetworkDatagram ClientConsoleFloodFaultTest::OpenConsole(CUdpDlg& console, QUdpSocket& device)
 {
     // The console's own port is learnt from its first datagram.
-    QUdpSocket device;
-    QVERIFY(device.bind(sim::SimAddress(0), kDevicePort));
-    CUdpDlg console(nullptr, sim::SimAddress(0).toString());
+    if (!device.bind(sim::SimAddress(0), kDevicePort))
+        return {};
     console.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    if (!QTest::qWaitForWindowExposed(&console))
+        return {};
     console.m_port->setText(QString::number(kDevicePort));
     console.m_message->setPlainText(QStringLiteral("Brivona#D"));
     console.m_sendButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), 3000);
-    const QNetworkDatagram request = device.receiveDatagram();
+    QTest::qWaitFor([&] { return device.hasPendingDatagrams(); }, 3000);
+    return device.hasPendingDatagrams() ? device.receiveDatagram() : QNetworkDatagram();
+}
+
+void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
+{
+    QUdpSocket device;
+    CUdpDlg console(nullptr, sim::SimAddress(0).toString());
+    const QNetworkDatagram request = OpenConsole(console, device);
+    QVERIFY(request.isValid());
 
     CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()));
     QTRY_VERIFY_WITH_TIMEOUT(console.m_received->document()->blockCount() > 100, 3000);
@@ -167,6 +200,34 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     QVERIFY_WITHIN_BUDGET("closing the console during the flood", clock.elapsed(), kResponseBudgetMs);
     flood.Stop();
     QVERIFY(flood.Sent() > kViewParagraphs);
+}
+
+void ClientConsoleFloodFaultTest::largeDatagramsNeverHoldTheConsoleLong()
+{
+    QUdpSocket device;
+    CUdpDlg console(nullptr, sim::SimAddress(0).toString());
+    const QNetworkDatagram request = OpenConsole(console, device);
+    QVERIFY(request.isValid());
+
+    test::CEventLoopGapMeter meter;
+    FloodShape shape;
+    shape.datagramBytes = kLargeDatagramBytes;
+    shape.perSecond = kLargeDatagramsPerSecond;
+    shape.lastsMs = kLargeFloodMs;
+    CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()), shape);
+    QTest::qWaitFor([&] { return !flood.Running(); }, int(kLargeFloodMs * 3));
+    // What was queued when it ended is shown too.
+    QTest::qWait(int(kRefreshBudgetMs));
+    meter.Stop();
+    flood.Stop();
+    QVERIFY_WITHIN_BUDGET("the longest the console stood still under 60,000-byte datagrams at 200 per second",
+                          meter.LongestGapMs(), kRefreshBudgetMs);
+
+    // The view shows the newest datagrams, still within its bounds.
+    QTextDocument* document = console.m_received->document();
+    QVERIFY2(document->characterCount() <= kViewCharacters, qPrintable(QString::number(document->characterCount())));
+    QVERIFY(document->lastBlock().text().startsWith(QLatin1String("Brivona#flood#")));
+    QVERIFY(flood.Sent() > kLargeDatagramsPerSecond);
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientConsoleFloodFaultTest)

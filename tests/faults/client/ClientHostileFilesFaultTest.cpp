@@ -1,12 +1,16 @@
 // Hostile files picked in the main window, the signature editor and the
 // firmware updater, against a serial controller on a pseudo-terminal:
 // lighthead texts of 100,000 characters from a definition file keep every
-// refresh short; a document nested 100,000 levels deep or larger than any
-// real file is refused as a load that failed, the old values kept; a named
-// pipe picked as a file never blocks the window and fails to open.
+// refresh short, and texts of a megabyte never hold the window long; a
+// document nested 100,000 levels deep, larger than any real file or with
+// 80,000 attributes on one element is refused as a load that failed, the
+// old values kept; a named pipe picked as a file never blocks the window and
+// fails to open.
+#include "CEventLoopGapMeter.h"
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "ClippedText.h"
 #include "DescriptionPages.h"
 #include "TimeBound.h"
 #include "sim/CSerialLuxDeviceSim.h"
@@ -30,7 +34,8 @@ using namespace lulib::test;
 
 namespace {
 
-// What the window may spend on one refresh.
+// What the window may spend on one refresh, and the longest it may stand
+// still at a time.
 const qint64 kRefreshBudgetMs = 300;
 // What refusing a file may take, and loading a pipe, which is refused unread.
 const qint64 kLoadBudgetMs = 5000;
@@ -41,6 +46,9 @@ const int kPipeWriterAfterMs = int(TimeBoundMs(kPipeBudgetMs)) + 1000;
 // Far above any real file, not much above the bounds of the readers.
 const int kDeepLevels = 100000;
 const int kLargeBytes = 17 * 1024 * 1024;
+const int kFloodAttributes = 80000;
+// Lighthead texts far longer than any device or file gives.
+const int kHugeTextCharacters = 1000000;
 
 enum class FileKind
 {
@@ -53,13 +61,15 @@ enum class Shape
 {
     Deep,
     Large,
+    AttributeFlood,
 };
 
-QByteArray DefinitionFile(const QByteArray& vendor, const QByteArray& model, const QByteArray& inside = {})
+QByteArray DefinitionFile(const QByteArray& vendor, const QByteArray& model, const QByteArray& inside = {},
+                          const QByteArray& description = "LED 1")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE lulib_did>\n<lulib_did version=\"1.0\">"
            "<vendor>" + vendor + "</vendor><model>" + model + "</model><serial_number>7</serial_number>"
-           "<circuit><circuit_index>0</circuit_index><description>LED 1</description>"
+           "<circuit><circuit_index>0</circuit_index><description>" + description + "</description>"
            "<joined_channel_count>1</joined_channel_count><serial_count>1</serial_count>"
            "<parallel_count>1</parallel_count><led_uf>3.2</led_uf><led_rf>0.5</led_rf>"
            "<led_max_dc_current>0.35</led_max_dc_current><led_max_pulse_current>1.5</led_max_pulse_current>"
@@ -72,6 +82,12 @@ QByteArray HostilePart(Shape shape)
 {
     if (shape == Shape::Deep)
         return QByteArray("<x>").repeated(kDeepLevels) + QByteArray("</x>").repeated(kDeepLevels);
+    if (shape == Shape::AttributeFlood) {
+        QByteArray element = "<x";
+        for (int i = 0; i < kFloodAttributes; ++i)
+            element += " a" + QByteArray::number(i) + "=\"\"";
+        return element + "/>";
+    }
     return "<!--" + QByteArray(kLargeBytes, ' ') + "-->";
 }
 
@@ -131,8 +147,9 @@ private slots:
     void cleanup();
 
     void longLightheadTextsKeepRefreshesShort();
-    void deepOrLargeFilesAreRefused_data();
-    void deepOrLargeFilesAreRefused();
+    void hugeLightheadTextsNeverHoldTheWindowLong();
+    void deepLargeOrFloodedFilesAreRefused_data();
+    void deepLargeOrFloodedFilesAreRefused();
     void pipesAreNotOpened_data();
     void pipesAreNotOpened();
 
@@ -262,7 +279,9 @@ void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
     w.m_tabWidget->setCurrentIndex(1);   // the lighthead page is drawn
     w.m_loadDidButton->click();
     QCOMPARE(w.GetSelectedController().GetLightheadCount(), 1);
-    QCOMPARE(w.m_lightVendorLabel->text(), QString::fromLatin1(vendor));
+    // The label shows the vendor up to the shown bound; the lighthead holds it whole.
+    QCOMPARE(w.m_lightVendorLabel->text(), ShownText(QString::fromLatin1(vendor)));
+    QCOMPARE(QString::fromStdString(w.GetSelectedController().GetLighthead(0).GetVendor()), QString::fromLatin1(vendor));
     QVERIFY(!w.grab().isNull());
 
     // Every transaction, selection change and file action ends in a refresh.
@@ -285,7 +304,46 @@ void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
     QVERIFY(w.m_readButton->isEnabled());
 }
 
-void ClientHostileFilesFaultTest::deepOrLargeFilesAreRefused_data()
+void ClientHostileFilesFaultTest::hugeLightheadTextsNeverHoldTheWindowLong()
+{
+    CLuLibClient& w = *m_window;
+    const QByteArray vendor = "V" + QByteArray(kHugeTextCharacters, 'v');
+    const QByteArray model = "M" + QByteArray(kHugeTextCharacters, 'm');
+    const QByteArray description = "D" + QByteArray(kHugeTextCharacters, 'd');
+    m_answers << Write(QStringLiteral("huge.lulib_did"), DefinitionFile(vendor, model, {}, description));
+    w.m_tabWidget->setCurrentIndex(1);   // the lighthead page is drawn
+    QVERIFY(w.m_loadDidButton->isEnabled());
+
+    CEventLoopGapMeter meter;
+    // Clicked as the user does, from the event loop; then the window paints
+    // and refreshes as after any transaction.
+    QMetaObject::invokeMethod(w.m_loadDidButton, &QPushButton::click, Qt::QueuedConnection);
+    QTRY_VERIFY(w.GetSelectedController().GetLightheadCount() == 1);
+    w.repaint();
+    QTest::qWait(200);
+    for (int tab = 0; tab < w.m_tabWidget->count(); ++tab) {
+        w.m_tabWidget->setCurrentIndex(tab);
+        w.repaint();
+        QTest::qWait(50);
+    }
+    w.m_tabWidget->setCurrentIndex(1);
+    QMetaObject::invokeMethod(&w, &CLuLibClient::UpdateControllerActions, Qt::QueuedConnection);
+    QTest::qWait(200);
+    meter.Stop();
+    QVERIFY_WITHIN_BUDGET("the longest the window stood still loading and showing 1 MB lighthead texts",
+                          meter.LongestGapMs(), kRefreshBudgetMs);
+
+    // The texts are the lighthead's whole; what is shown starts as they do.
+    QCOMPARE(QString::fromStdString(w.GetSelectedController().GetLighthead(0).GetVendor()), QString::fromLatin1(vendor));
+    QCOMPARE(w.m_lightVendorLabel->text(), ShownText(QString::fromLatin1(vendor)));
+    QCOMPARE(w.m_lightModelLabel->text(), ShownText(QString::fromLatin1(model)));
+    QVERIFY(w.m_lightVendorLabel->text().size() < vendor.size());
+    w.m_readButton->click();
+    QVERIFY(WaitForIdle(w));
+    QVERIFY(w.m_readButton->isEnabled());
+}
+
+void ClientHostileFilesFaultTest::deepLargeOrFloodedFilesAreRefused_data()
 {
     QTest::addColumn<FileKind>("kind");
     QTest::addColumn<Shape>("shape");
@@ -294,10 +352,12 @@ void ClientHostileFilesFaultTest::deepOrLargeFilesAreRefused_data()
     for (const auto& [name, kind] : kinds) {
         QTest::newRow(qPrintable(QStringLiteral("%1, nested deep").arg(QLatin1String(name)))) << kind << Shape::Deep;
         QTest::newRow(qPrintable(QStringLiteral("%1, too large").arg(QLatin1String(name)))) << kind << Shape::Large;
+        QTest::newRow(qPrintable(QStringLiteral("%1, 80,000 attributes on one element").arg(QLatin1String(name))))
+            << kind << Shape::AttributeFlood;
     }
 }
 
-void ClientHostileFilesFaultTest::deepOrLargeFilesAreRefused()
+void ClientHostileFilesFaultTest::deepLargeOrFloodedFilesAreRefused()
 {
     QFETCH(FileKind, kind);
     QFETCH(Shape, shape);

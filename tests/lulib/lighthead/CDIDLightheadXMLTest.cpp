@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLocale>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using lulib::CDIDLightheadFormat;
@@ -241,6 +242,53 @@ TEST(CDIDLightheadXML, DocumentsBeyondTheBoundsFailUnread)
     EXPECT_TRUE(ReadFromBytes(Document("<vendor>New</vendor>" + QByteArray("<x>").repeated(lulib::kMaxXmlNesting - 1)
                                        + QByteArray("</x>").repeated(lulib::kMaxXmlNesting - 1)), f).ok);
     EXPECT_EQ(f.m_vendor, QByteArray("New"));
+}
+
+TEST(CDIDLightheadXML, AttributeFloodsAndTypeDeclarationsFailUnreadInEveryEncoding)
+{
+    QByteArray bound = "<x";
+    for (int i = 0; i < lulib::kMaxXmlAttributesPerElement; ++i)
+        bound += " a" + QByteArray::number(i) + "='='";
+    const QByteArray within = bound + "/>";
+    const QByteArray beyond = bound + " last='1'/>";
+    struct Shape
+    {
+        const char* name;
+        QByteArray doctype;
+        QByteArray part;
+        bool read;
+    };
+    const Shape shapes[] = {
+        {"attributes at the bound", "<!DOCTYPE lulib_did>", within, true},
+        {"one attribute more", "<!DOCTYPE lulib_did>", beyond, false},
+        {"quoted markup is no attribute", "<!DOCTYPE lulib_did>", within + "<y b='a=b>c=d[\"'/>", true},
+        {"commented attributes are none", "<!DOCTYPE lulib_did>", "<!--" + beyond + "--><![CDATA[" + beyond + "]]>",
+         true},
+        {"declared entities", "<!DOCTYPE lulib_did [<!ENTITY e 'x'>]>", "<x>&e;</x>", false},
+        {"declared attribute defaults", "<!DOCTYPE lulib_did [<!ATTLIST x a CDATA 'v'>]>", "<x/>", false},
+    };
+    const QList<QPair<const char*, QStringConverter::Encoding>> encodings = {
+        {"UTF-8", QStringConverter::Utf8},
+        {"UTF-16", QStringConverter::Utf16LE},
+        {"UTF-16BE", QStringConverter::Utf16BE},
+        {"ISO-8859-1", QStringConverter::Latin1},
+    };
+    for (const auto& [encodingName, encoding] : encodings) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(encodingName) + ", " + shape.name);
+            const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QLatin1String(encodingName))
+                                 + QString::fromLatin1(shape.doctype)
+                                 + QStringLiteral("<lulib_did version=\"1.0\"><vendor>New</vendor>")
+                                 + QString::fromLatin1(shape.part) + QStringLiteral("</lulib_did>");
+            QStringEncoder encoder(encoding, encoding == QStringConverter::Utf16LE ? QStringConverter::Flag::WriteBom
+                                                                                  : QStringConverter::Flag::Default);
+            CDIDLightheadFormat f;
+            f.m_vendor = "Old";
+            const ReadResult r = ReadFromBytes(QByteArray(encoder(text)), f);
+            EXPECT_EQ(r.ok, shape.read) << r.error.toStdString();
+            EXPECT_EQ(f.m_vendor, QByteArray(shape.read ? "New" : "Old"));
+        }
+    }
 }
 
 TEST(CDIDLightheadXML, MalformedDocumentsFail)
