@@ -1,6 +1,6 @@
 #include "DescriptionPages.h"
 
-#include "ClippedText.h"
+#include "ShownText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -18,13 +18,6 @@ void AllowClipping(QLabel* label)
     label->setSizePolicy(policy);
 }
 
-QString ShownText(const QString& text, int maxCharacters)
-{
-    if (text.size() <= maxCharacters)
-        return text;
-    return text.left(maxCharacters) + QChar(0x2026);
-}
-
 void SetClippedText(QLabel* label, const QString& whole, const QString& suffix)
 {
     const QString text = ShownText(whole) + suffix;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownText.h"
+
 #include <QString>
 
 class QLabel;
@@ -15,11 +17,5 @@ void AllowClipping(QLabel* label);
 // kMaxShownTextCharacters is shown up to there and an ellipsis: a label
 // lays out and paints all it shows at every refresh.
 void SetClippedText(QLabel* label, const QString& text, const QString& suffix = QString());
-
-// Far above any text a device or file is meant to carry (an EEPROM text
-// has 31 characters), and short enough to lay out within a refresh.
-constexpr int kMaxShownTextCharacters = 16384;
-// The text as a label or view shows it: up to maxCharacters and an ellipsis.
-QString ShownText(const QString& text, int maxCharacters = kMaxShownTextCharacters);
 
 } // namespace lulib

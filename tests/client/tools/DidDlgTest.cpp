@@ -405,13 +405,13 @@ void DidDlgTest::pageWaitLeavesTheProcessorFree()
     QElapsedTimer clock;
     clock.start();
     const qint64 cpuBefore = ProcessCpuMs();
-    QVERIFY(!dialog.WritePage(0));
+    QVERIFY(!dialog.WriteEEPROM());
     const qint64 cpuMs = ProcessCpuMs() - cpuBefore;
     const qint64 wallMs = clock.elapsed();
-    QVERIFY_AT_LEAST_WAIT("WritePage", wallMs, 2000);
+    QVERIFY_AT_LEAST_WAIT("WriteEEPROM", wallMs, 2000);
     // Waiting with pauses costs a few percent of one core; asking without
     // them takes all of it.
-    QVERIFY2(cpuMs * 5 < wallMs, qPrintable(QStringLiteral("WritePage used %1 ms of processor time in %2 ms")
+    QVERIFY2(cpuMs * 5 < wallMs, qPrintable(QStringLiteral("WriteEEPROM used %1 ms of processor time in %2 ms")
                                                  .arg(cpuMs).arg(wallMs)));
 }
 
