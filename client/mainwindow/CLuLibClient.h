@@ -134,8 +134,9 @@ private:
     void StartOperationClock();
     void ShowLastOperationTime();
     // A send whose write or read-back did not complete (the watch has put
-    // back the last completed read): the log and a message say so.
-    void ReportFailedSend(ILuController controller);
+    // back the last completed read, where one was kept): the log and a
+    // message say so, and what the panels show.
+    void ReportFailedSend(ILuController controller, bool readRestored);
     // Every disconnect of a controller, by the user, a dropped link or a
     // freed port, goes through here: a transaction watched on it ends now.
     void DisconnectController(ILuController controller);

@@ -97,7 +97,7 @@ void CLuLibClient::FillControllerTree()
     m_controllersTree->insertTopLevelItems(0, rows);
 
     m_eventLogs.Reset(controllers);
-    m_transactionWatch.ForgetReads();
+    m_transactionWatch.KeepReadsOf(controllers);
 }
 
 void CLuLibClient::OnConnectController()

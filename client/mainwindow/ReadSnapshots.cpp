@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace lulib {
 
 namespace {
@@ -21,7 +23,7 @@ QString CReadSnapshots::PathOf(const ILuController& controller)
     }
     if (!m_dir.isValid())
         return QString();
-    const QString path = m_dir.filePath(QStringLiteral("read-%1.lulib_par").arg(m_paths.size()));
+    const QString path = m_dir.filePath(QStringLiteral("read-%1.lulib_par").arg(m_nextFile++));
     m_paths.emplace_back(controller, path);
     return path;
 }
@@ -42,11 +44,15 @@ bool CReadSnapshots::Restore(const ILuController& controller)
     return false;
 }
 
-void CReadSnapshots::Clear()
+void CReadSnapshots::KeepOnly(const std::vector<ILuController>& listed)
 {
-    for (const auto& entry : m_paths)
+    const auto gone = std::remove_if(m_paths.begin(), m_paths.end(), [&listed](const auto& entry) {
+        if (std::find(listed.begin(), listed.end(), entry.first) != listed.end())
+            return false;
         QFile::remove(entry.second);
-    m_paths.clear();
+        return true;
+    });
+    m_paths.erase(gone, m_paths.end());
 }
 
 } // namespace lulib

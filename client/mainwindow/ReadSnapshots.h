@@ -19,16 +19,20 @@ class CReadSnapshots
 public:
     // After a completed read of all parameters.
     void Keep(const ILuController& controller);
-    // False when no read of the controller completed since the last Clear.
+    // False when none is kept for the controller: no read of it completed,
+    // or its snapshot could not be written.
     bool Restore(const ILuController& controller);
-    // The controllers of an earlier search are gone.
-    void Clear();
+    // A search has listed these: the others are gone, and their reads with
+    // them. A controller that stays listed keeps its handle and its read.
+    void KeepOnly(const std::vector<ILuController>& listed);
 
 private:
     QString PathOf(const ILuController& controller);
 
     QTemporaryDir m_dir;
     std::vector<std::pair<ILuController, QString>> m_paths;
+    // File names are never reused: a kept controller's file keeps its name.
+    int m_nextFile = 0;
 };
 
 } // namespace lulib
