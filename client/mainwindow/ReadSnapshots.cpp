@@ -21,9 +21,9 @@ QString CReadSnapshots::PathOf(const ILuController& controller)
         if (entry.first == controller)
             return entry.second;
     }
-    if (!m_dir.isValid())
+    if (!m_folder.IsValid())
         return QString();
-    const QString path = m_dir.filePath(QStringLiteral("read-%1.lulib_par").arg(m_nextFile++));
+    const QString path = m_folder.FilePath(QStringLiteral("read-%1.lulib_par").arg(m_nextFile++));
     m_paths.emplace_back(controller, path);
     return path;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ILuControllerInterface.h"
+#include "SnapshotFolder.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <utility>
 #include <vector>
@@ -29,7 +29,7 @@ public:
 private:
     QString PathOf(const ILuController& controller);
 
-    QTemporaryDir m_dir;
+    CSnapshotFolder m_folder;
     std::vector<std::pair<ILuController, QString>> m_paths;
     // File names are never reused: a kept controller's file keeps its name.
     int m_nextFile = 0;
