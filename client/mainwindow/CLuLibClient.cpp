@@ -147,7 +147,12 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     connect(&m_callbackHandler, &CCallbackEventHandler::Connect, this, &CLuLibClient::OnConnect);
     connect(&m_callbackHandler, &CCallbackEventHandler::Disconnect, this, &CLuLibClient::OnDisconnect);
     connect(&m_callbackHandler, &CCallbackEventHandler::LogEventMessage, this, &CLuLibClient::OnLog);
-    m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent());
+    // Without the callback no log message and no lost connection reaches
+    // this window: every log says so, from the first search on.
+    if (!m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent()))
+        m_noEventsMessage = ClientErrorMessage(
+            tr("Events of the library do not reach this window: its callback could not be registered. "
+               "Log messages and lost connections are not shown."));
 
     UpdateControllerActions();
     OrderFocusChain();

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -57,6 +58,7 @@ public:
     ILuController GetSelectedController() const;
     // A failure of the program itself, as a row of the controller's log.
     void LogClientError(ILuController controller, const QString& text) override;
+    static EventMessage ClientErrorMessage(const QString& text);
     // The watch of one transaction (and the read-back of a send) ends after this.
     static constexpr int kTransactionTimeoutMs = CTransactionWatch::kTimeoutMs;
     // Tests shorten the watch of a transaction by this factor (1: the 10 s
@@ -157,6 +159,8 @@ private:
     QElapsedTimer m_logRepaintClock;
     QTimer* m_logRepaintTimer = nullptr;
     bool m_closing = false;
+    // Set when the callback could not be registered; every new log starts with it.
+    std::optional<EventMessage> m_noEventsMessage;
     // The updater while it is open, and a close of the window asked for during its run.
     CFirmwareUpdateDlg* m_firmwareUpdater = nullptr;
     bool m_closeAfterFirmwareRun = false;

@@ -97,6 +97,8 @@ void CLuLibClient::FillControllerTree()
     m_controllersTree->insertTopLevelItems(0, rows);
 
     m_eventLogs.Reset(controllers);
+    if (m_noEventsMessage)
+        OnLog(ILuController(), *m_noEventsMessage);
     m_transactionWatch.KeepReadsOf(controllers);
 }
 
