@@ -6,9 +6,12 @@
 // the simulated bootloader the updater's datagrams on the same address.
 #include "FirmwareDlgTestSupport.h"
 
+#include "CNoFreeUdpPort.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "TTreeWidgetItem.h"
+#include "TimeBound.h"
+#include "WindowManagerClose.h"
 
 #include "CNetworkBootloaderSim.h"
 #include "sim/CNetworkProtocolSim.h"
@@ -19,6 +22,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -58,6 +62,9 @@ private slots:
     void faultsEndInFailed_data();
     void faultsEndInFailed();
     void userInputWaitsForTheEnd();
+    void refusedSocketIsNamed();
+    void windowCloseDuringAnUploadEndsTheProgram_data();
+    void windowCloseDuringAnUploadEndsTheProgram();
 
 private:
     // The controller's simulators, the window, and the controller connected.
@@ -526,6 +533,81 @@ void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
     QCOMPARE(findsDuringRun, 0);
     // The click was only held: it runs once the update has ended.
     QTRY_COMPARE_WITH_TIMEOUT(m_seam->otherDialogRuns, findsBefore + 1, 10000);
+}
+
+void FirmwareUpdateDlgUdpTest::refusedSocketIsNamed()
+{
+    std::unique_ptr<CFirmwareUpdateDlg> dialog;
+    {
+        CNoFreeUdpPort noPort;
+        QVERIFY(noPort.IsActive());
+        dialog = std::make_unique<CFirmwareUpdateDlg>(nullptr);
+    }
+    const QString text = dialog->m_statusBox->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("Could not open the UDP socket (")), qPrintable(text));
+    QVERIFY2(text.endsWith(QLatin1String("): an update over the network cannot run.")), qPrintable(text));
+}
+
+void FirmwareUpdateDlgUdpTest::windowCloseDuringAnUploadEndsTheProgram_data()
+{
+    // The status line after which the user closes both windows.
+    QTest::addColumn<QString>("closedAfter");
+    QTest::newRow("bootloader exchange") << QStringLiteral("Programming device program memory...");
+    QTest::newRow("wait for the new application") << QStringLiteral("Connecting to controller...");
+    QTest::newRow("EEPROM chunk") << QStringLiteral("Programming controller EEPROM memory...");
+}
+
+void FirmwareUpdateDlgUdpTest::windowCloseDuringAnUploadEndsTheProgram()
+{
+    QFETCH(QString, closedAfter);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("The window manager's close request needs an X server (the _xvfb run).");
+    StartDevice();
+    QVERIFY(!ConnectedController().IsNull());
+    const FirmwareFileLayout layout;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // As the program runs: the updater modal in its own event loop, the
+    // window in the application's, and the close request from the window
+    // system, sent to both windows in the middle of the run.
+    bool closeSent = false;
+    bool updaterShown = false;
+    QStringList lines;
+    Modal().exec = [&](QDialog* dialog) {
+        auto* updater = qobject_cast<CFirmwareUpdateDlg*>(dialog);
+        if (!updater)
+            return int(QDialog::Accepted);   // the find dialog
+        updater->SetTimeScale(kShortTimes);
+        connect(updater->m_statusBox->document(), &QTextDocument::contentsChanged, updater, [&, updater]() {
+            lines = StatusLines(*updater);
+            if (!closeSent && lines.last() == closedAfter)
+                closeSent = SendWindowManagerClose(*m_window) && SendWindowManagerClose(*updater);
+        });
+        QTimer::singleShot(0, updater, [&, updater]() {
+            updaterShown = QTest::qWaitForWindowExposed(updater);
+            updater->m_fileNameEdit->setText(file);
+            updater->m_checkFirmwareButton->click();
+            updater->m_updateFirmwareButton->click();
+        });
+        return updater->exec();
+    };
+    // The run's waits at a twentieth, plus the transfers.
+    const qint64 budgetMs = 5000;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(int(TimeBoundMs(budgetMs)));
+    QTimer::singleShot(0, m_window.get(), [this] { m_window->m_firmwareUpdateButton->click(); });
+    const int exitCode = QApplication::exec();
+    guard.stop();
+
+    QVERIFY(updaterShown);
+    QVERIFY(closeSent);
+    QVERIFY2(lines.contains(QStringLiteral("Programming PASSED...")), qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(layout)});
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(exitCode, 0);
 }
 
 LULIB_CLIENT_TEST_MAIN(FirmwareUpdateDlgUdpTest)
