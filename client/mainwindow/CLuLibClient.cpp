@@ -8,7 +8,6 @@
 #include "ClippedText.h"
 #include "FocusChain.h"
 #include "PopupKeyGuard.h"
-#include "WindowCloseRequest.h"
 #include "tools/CFindDlg.h"
 
 #include <QAction>
@@ -216,28 +215,14 @@ CLuLibClient::~CLuLibClient()
 
 void CLuLibClient::closeEvent(QCloseEvent* event)
 {
-    // A half-programmed device must not be left: the close waits for the
-    // firmware run to end (OnFirmwareRunEnded), then it is carried out.
+    // A half-programmed device must not be left: during a firmware run the
+    // close is not taken, as for any window that a modal dialog blocks.
     if (m_firmwareUpdater && m_firmwareUpdater->IsBusy()) {
-        m_closeAfterFirmwareRun = true;
         event->ignore();
         return;
     }
     m_closing = true;
     QDialog::closeEvent(event);
-}
-
-bool CLuLibClient::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
-{
-    // The updater is modal, and Qt drops the window system's close of a
-    // window that a modal dialog blocks: it is kept here and carried out
-    // once no firmware run is in progress.
-    if (m_firmwareUpdater && IsWindowCloseRequest(eventType, message)) {
-        m_closeAfterFirmwareRun = true;
-        if (!m_firmwareUpdater->IsBusy())
-            OnFirmwareRunEnded();
-    }
-    return QDialog::nativeEvent(eventType, message, result);
 }
 
 // Esc and Enter never close the window; only its close button does.

@@ -97,8 +97,6 @@ public slots:
     void OnCheckParams();
     void OnUdpDlg();
     void OnFirmwareUpdate();
-    // Called by the updater when its run has ended, failed or not.
-    void OnFirmwareRunEnded() override;
     void OnLogSaveButton();
     void OnLogResetButton();
     void OnLogPriorityChanged(int priority);
@@ -114,7 +112,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void OrderFocusChain();
@@ -161,9 +158,8 @@ private:
     bool m_closing = false;
     // Set when the callback could not be registered; every new log starts with it.
     std::optional<EventMessage> m_noEventsMessage;
-    // The updater while it is open, and a close of the window asked for during its run.
+    // The updater while it is open: no close is taken during its run.
     CFirmwareUpdateDlg* m_firmwareUpdater = nullptr;
-    bool m_closeAfterFirmwareRun = false;
 };
 
 } // namespace lulib

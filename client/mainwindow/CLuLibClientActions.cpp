@@ -245,20 +245,6 @@ void CLuLibClient::OnFirmwareUpdate()
     m_firmwareUpdater = &dialog;
     Modal().exec(&dialog);
     m_firmwareUpdater = nullptr;
-    // A close asked for during the run, carried out now that it has ended.
-    if (m_closeAfterFirmwareRun) {
-        m_closeAfterFirmwareRun = false;
-        close();
-    }
-}
-
-void CLuLibClient::OnFirmwareRunEnded()
-{
-    // The updater closes first; its end lets OnFirmwareUpdate close the window.
-    if (m_closeAfterFirmwareRun && m_firmwareUpdater) {
-        CFirmwareUpdateDlg* updater = m_firmwareUpdater;
-        QMetaObject::invokeMethod(updater, [updater] { updater->reject(); }, Qt::QueuedConnection);
-    }
 }
 
 void CLuLibClient::UpdateControllerActions()

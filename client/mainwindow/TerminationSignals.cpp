@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -41,6 +42,9 @@ CTerminationSignals::CTerminationSignals(QObject* parent)
     g_writeFd = m_pipe[1];
     m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CTerminationSignals::OnPipeReadable);
+    m_retry = new QTimer(this);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &CTerminationSignals::CloseUntilAllClosed);
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -67,10 +71,18 @@ void CTerminationSignals::OnPipeReadable()
     while (::read(m_pipe[0], bytes, sizeof bytes) > 0) {
     }
     emit Received();
-    CloseAllWindows();
+    CloseUntilAllClosed();
 }
 
-void CTerminationSignals::CloseAllWindows()
+void CTerminationSignals::CloseUntilAllClosed()
+{
+    if (CloseAllWindows())
+        m_retry->stop();
+    else if (!m_retry->isActive())
+        m_retry->start();
+}
+
+bool CTerminationSignals::CloseAllWindows()
 {
     // A dialog before the window it was opened over: that one takes its
     // close only once nothing blocks it.
@@ -88,10 +100,12 @@ void CTerminationSignals::CloseAllWindows()
     std::stable_sort(windows.begin(), windows.end(), [&depth](const QPointer<QWidget>& a, const QPointer<QWidget>& b) {
         return depth(a) > depth(b);
     });
+    bool allClosed = true;
     for (const QPointer<QWidget>& window : windows) {
-        if (window && window->isVisible())
-            window->close();
+        if (window && window->isVisible() && !window->close())
+            allClosed = false;
     }
+    return allClosed;
 }
 
 } // namespace lulib

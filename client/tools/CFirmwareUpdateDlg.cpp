@@ -141,8 +141,6 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
         m_sequence.reset();
         m_updatedController.reset();
         SetBusy(false);
-        if (m_mainWindow)
-            m_mainWindow->OnFirmwareRunEnded();
     }
     m_updateFirmwareButton->setEnabled(false);
     m_checkFirmwareButton->setEnabled(false);

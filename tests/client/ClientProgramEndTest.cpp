@@ -5,7 +5,8 @@
 // folders that killed runs left, and nothing else: not a live run's, not a
 // folder without its lock file or of another name, nothing reached through
 // a link. In process: a signal closes a modal dialog before the window it
-// was opened over.
+// was opened over, and a window that does not take its close yet (the main
+// window during a firmware run) is asked again until it does.
 #include "SnapshotFolder.h"
 #include "TerminationSignals.h"
 
@@ -16,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,6 +35,22 @@ const QString kProgram = QStringLiteral(LULIB_CLIENT_PROGRAM);
 // The program's start up to its window (the library started), and its end.
 const qint64 kStartMs = 3000;
 const qint64 kEndMs = 3000;
+
+// A window that does not take a close while it is busy.
+class CBusyWindow : public QDialog
+{
+public:
+    bool busy = true;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (busy)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+};
 
 bool WriteFile(const QString& path, const QByteArray& content)
 {
@@ -53,6 +72,7 @@ private slots:
     void signalEndsAsACloseDoes();
     void startRemovesOnlyTheFoldersOfGoneRuns();
     void signalClosesADialogBeforeItsWindow();
+    void signalIsAskedAgainUntilTheWindowTakesIt();
 
 private:
     // The program in the test's temporary folder; its snapshot folder once it has made one.
@@ -223,6 +243,22 @@ void ClientProgramEndTest::signalClosesADialogBeforeItsWindow()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QVERIFY(windowShownWhenTheDialogEnded);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), int(TimeBoundMs(kEndMs)));
+}
+
+void ClientProgramEndTest::signalIsAskedAgainUntilTheWindowTakesIt()
+{
+    CTerminationSignals terminationSignals;
+    QVERIFY(terminationSignals.IsInstalled());
+    QSignalSpy received(&terminationSignals, &CTerminationSignals::Received);
+    CBusyWindow window;
+    window.show();
+    QCOMPARE(std::raise(SIGTERM), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, int(TimeBoundMs(kEndMs)));
+    QTest::qWait(3 * CTerminationSignals::kRetryMs);
+    QVERIFY(window.isVisible());
+    window.busy = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), int(TimeBoundMs(2 * CTerminationSignals::kRetryMs)));
+    QCOMPARE(received.count(), 1);
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientProgramEndTest)

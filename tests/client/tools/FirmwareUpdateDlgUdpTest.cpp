@@ -10,6 +10,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "TTreeWidgetItem.h"
+#include "TerminationSignals.h"
 #include "TimeBound.h"
 #include "WindowManagerClose.h"
 
@@ -22,7 +23,10 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextDocument>
+#include <QPointer>
 #include <QTimer>
+
+#include <csignal>
 
 #include <memory>
 
@@ -63,8 +67,8 @@ private slots:
     void faultsEndInFailed();
     void userInputWaitsForTheEnd();
     void refusedSocketIsNamed();
-    void windowCloseDuringAnUploadEndsTheProgram_data();
-    void windowCloseDuringAnUploadEndsTheProgram();
+    void closeDuringAnUpload_data();
+    void closeDuringAnUpload();
 
 private:
     // The controller's simulators, the window, and the controller connected.
@@ -548,18 +552,28 @@ void FirmwareUpdateDlgUdpTest::refusedSocketIsNamed()
     QVERIFY2(text.endsWith(QLatin1String("): an update over the network cannot run.")), qPrintable(text));
 }
 
-void FirmwareUpdateDlgUdpTest::windowCloseDuringAnUploadEndsTheProgram_data()
+void FirmwareUpdateDlgUdpTest::closeDuringAnUpload_data()
 {
-    // The status line after which the user closes both windows.
+    // The status line after which both windows are asked to close, and by
+    // what: the window manager (a click on their close buttons) or SIGTERM
+    // (a desktop's logout).
     QTest::addColumn<QString>("closedAfter");
-    QTest::newRow("bootloader exchange") << QStringLiteral("Programming device program memory...");
-    QTest::newRow("wait for the new application") << QStringLiteral("Connecting to controller...");
-    QTest::newRow("EEPROM chunk") << QStringLiteral("Programming controller EEPROM memory...");
+    QTest::addColumn<bool>("bySignal");
+    const QString bootloader = QStringLiteral("Programming device program memory...");
+    const QString applicationStart = QStringLiteral("Connecting to controller...");
+    const QString eeprom = QStringLiteral("Programming controller EEPROM memory...");
+    QTest::newRow("close buttons, bootloader exchange") << bootloader << false;
+    QTest::newRow("close buttons, wait for the new application") << applicationStart << false;
+    QTest::newRow("close buttons, EEPROM chunk") << eeprom << false;
+    QTest::newRow("SIGTERM, bootloader exchange") << bootloader << true;
+    QTest::newRow("SIGTERM, wait for the new application") << applicationStart << true;
+    QTest::newRow("SIGTERM, EEPROM chunk") << eeprom << true;
 }
 
-void FirmwareUpdateDlgUdpTest::windowCloseDuringAnUploadEndsTheProgram()
+void FirmwareUpdateDlgUdpTest::closeDuringAnUpload()
 {
     QFETCH(QString, closedAfter);
+    QFETCH(bool, bySignal);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("The window manager's close request needs an X server (the _xvfb run).");
     StartDevice();
@@ -567,28 +581,51 @@ void FirmwareUpdateDlgUdpTest::windowCloseDuringAnUploadEndsTheProgram()
     const FirmwareFileLayout layout;
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    CTerminationSignals terminationSignals;
+    QVERIFY(terminationSignals.IsInstalled());
 
     // As the program runs: the updater modal in its own event loop, the
-    // window in the application's, and the close request from the window
-    // system, sent to both windows in the middle of the run.
-    bool closeSent = false;
+    // window in the application's.
+    bool closeAsked = false;
     bool updaterShown = false;
+    bool shownAfterTheRun = false;   // the window, once the run and the updater had ended
     QStringList lines;
+    QPointer<CFirmwareUpdateDlg> running;
     Modal().exec = [&](QDialog* dialog) {
         auto* updater = qobject_cast<CFirmwareUpdateDlg*>(dialog);
         if (!updater)
             return int(QDialog::Accepted);   // the find dialog
+        running = updater;
         updater->SetTimeScale(kShortTimes);
         connect(updater->m_statusBox->document(), &QTextDocument::contentsChanged, updater, [&, updater]() {
             lines = StatusLines(*updater);
-            if (!closeSent && lines.last() == closedAfter)
-                closeSent = SendWindowManagerClose(*m_window) && SendWindowManagerClose(*updater);
+            if (closeAsked || lines.last() != closedAfter)
+                return;
+            closeAsked = bySignal ? std::raise(SIGTERM) == 0
+                                  : SendWindowManagerClose(*m_window) && SendWindowManagerClose(*updater);
         });
         QTimer::singleShot(0, updater, [&, updater]() {
             updaterShown = QTest::qWaitForWindowExposed(updater);
             updater->m_fileNameEdit->setText(file);
             updater->m_checkFirmwareButton->click();
             updater->m_updateFirmwareButton->click();
+            if (bySignal)
+                return;
+            // Closed by hand after the run: the updater first (a close sent
+            // to it during the run may have been held for now), then the
+            // window, once it is still there.
+            QTest::qWait(300);
+            if (updater->isVisible())
+                SendWindowManagerClose(*updater);
+            QTimer::singleShot(0, m_window.get(), [&] {
+                const bool updaterClosed = QTest::qWaitFor([&] { return !running; }, 5000);
+                // Not taken during the run, as for any window that a modal
+                // dialog blocks: nothing closes the window after it either.
+                QTest::qWait(300);
+                shownAfterTheRun = m_window->isVisible();
+                if (!updaterClosed || !SendWindowManagerClose(*m_window))
+                    QCoreApplication::exit(2);
+            });
         });
         return updater->exec();
     };
@@ -603,9 +640,13 @@ void FirmwareUpdateDlgUdpTest::windowCloseDuringAnUploadEndsTheProgram()
     guard.stop();
 
     QVERIFY(updaterShown);
-    QVERIFY(closeSent);
+    QVERIFY(closeAsked);
+    // The close never cut the run.
     QVERIFY2(lines.contains(QStringLiteral("Programming PASSED...")), qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(layout)});
+    if (!bySignal)
+        QVERIFY(shownAfterTheRun);
+    QVERIFY(!running);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(exitCode, 0);
 }

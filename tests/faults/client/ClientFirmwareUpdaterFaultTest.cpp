@@ -4,7 +4,8 @@
 // its "Brivona!", its bootloader answers every frame with garbage (wrong
 // controller ids, short frames, noise, a wrong sequence, command or status).
 // The status box shows each answer as plain text, the run ends in FAILED
-// with nothing flashed, and the dialog and the window stay usable.
+// with nothing flashed, and the dialog and the window stay usable. A close
+// of the main window during the run is not taken.
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "FirmwareDlgTestSupport.h"
@@ -92,7 +93,7 @@ private slots:
 
     void garbageFromTheBootloaderEndsInFailed_data();
     void garbageFromTheBootloaderEndsInFailed();
-    void windowCloseDuringARunFollowsItsEnd();
+    void windowCloseDuringARunIsNotTaken();
 
 private:
     // The controller's simulator, the hostile application and bootloader,
@@ -226,7 +227,7 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
     QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
 }
 
-void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
+void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
 {
     StartHostileDevice([](const QByteArray& frame) { return QList<QByteArray> {Noise(20, frame.size())}; });
     if (QTest::currentTestFailed())
@@ -234,7 +235,7 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
     bool asked = false;
     bool openAfterAsking = false;
-    bool updaterClosed = false;
+    bool openAfterTheRun = false;
     const bool windowSystem = QGuiApplication::platformName() == QLatin1String("xcb");
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
         // Modal, as the program runs it: the window system's close of the
@@ -260,14 +261,19 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
         dialog.m_updateFirmwareButton->click();
         QVERIFY(asked);
         QCOMPARE(StatusLines(dialog).last(), kFailed);
-        // Once the run has ended the updater closes, then the window.
-        updaterClosed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000);
+        // Not taken, as for any window that a modal dialog blocks: both
+        // windows are still there once the run has ended.
+        QTest::qWait(300);
+        openAfterTheRun = m_window->isVisible() && dialog.isVisible();
+        dialog.reject();
     };
     m_window->m_firmwareUpdateButton->click();
     QCOMPARE(m_seam->updaterRuns, 1);
     QVERIFY2(openAfterAsking, "the close was carried out during the run");
-    QVERIFY(updaterClosed);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
+    QVERIFY(openAfterTheRun);
+    // Usable: a close now is carried out.
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientFirmwareUpdaterFaultTest)
