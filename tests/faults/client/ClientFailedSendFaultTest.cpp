@@ -14,7 +14,10 @@
 
 #include "TimeBound.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSpinBox>
 
 using namespace lulib;
@@ -193,22 +196,36 @@ void ClientFailedSendFaultTest::failedSendSaysWhatThePanelsShow_data()
 {
     QTest::addColumn<bool>("searchAfterConnect");   // Find again with the controller connected
     QTest::addColumn<bool>("connectReadFails");     // the device is silent to reads from the connect on
-    QTest::newRow("search between the read and the send") << true << false;
-    QTest::newRow("the connect's read failed") << false << true;
-    QTest::newRow("the connect's read failed, then a search") << true << true;
+    QTest::addColumn<bool>("snapshotUnwritable");   // the read completes, its snapshot cannot be written
+    QTest::newRow("search between the read and the send") << true << false << false;
+    QTest::newRow("the connect's read failed") << false << true << false;
+    QTest::newRow("the connect's read failed, then a search") << true << true << false;
+    QTest::newRow("the read's snapshot could not be written") << false << false << true;
 }
 
 void ClientFailedSendFaultTest::failedSendSaysWhatThePanelsShow()
 {
     QFETCH(bool, searchAfterConnect);
     QFETCH(bool, connectReadFails);
+    QFETCH(bool, snapshotUnwritable);
+    // The window's snapshot folder in a temporary folder of this case's own.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
     StartDeviceAndWindow(identity);
+    qputenv("TMPDIR", previousTmp);
     if (QTest::currentTestFailed())
         return;
     CLuLibClient& w = *m_window;
     if (connectReadFails)
         m_device->SetFault("RA", DeviceFault::Silent);
+    if (snapshotUnwritable) {
+        const QStringList folders = QDir(tmp.path()).entryList({QStringLiteral("LuLibClient-*")}, QDir::Dirs);
+        QCOMPARE(folders.size(), 1);
+        QVERIFY(QDir(tmp.filePath(folders.front())).removeRecursively());
+    }
     QVERIFY(FindAndConnect(w, identity.serialNumber));
     if (searchAfterConnect) {
         // The connected controller stays listed, with its handle.
@@ -230,7 +247,7 @@ void ClientFailedSendFaultTest::failedSendSaysWhatThePanelsShow()
     const QString& text = m_messages[0].text;
     w.m_tabWidget->setCurrentIndex(3);   // the log
     QCOMPARE(ErrorRowsNaming(QStringLiteral("Send failed")), 1);
-    const bool readKept = !connectReadFails;
+    const bool readKept = !connectReadFails && !snapshotUnwritable;
     if (readKept) {
         QCOMPARE(delay->value(), shownBefore);
         QVERIFY2(text.contains(QLatin1String("The panels show the values last read from it.")), qPrintable(text));
