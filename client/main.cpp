@@ -1,5 +1,7 @@
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
+#include "SnapshotFolder.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 
@@ -8,6 +10,11 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(LuLibClient);
     lulib::SelectClientStyle();
     QApplication application(argc, argv);
+    // Before the window makes its snapshot folder: a signal from then on
+    // ends the program as a close does, and the folder goes with it.
+    lulib::CTerminationSignals terminationSignals;
+    // What runs that were killed left behind.
+    lulib::RemoveStaleSnapshotFolders();
     lulib::CLuLibClient window;
     window.show();
     return application.exec();

@@ -74,8 +74,8 @@ void CTransactionWatch::FailSend(ILuController controller)
 {
     // The library holds the values that did not reach the device: the last
     // completed read is what is known to be there.
-    m_readSnapshots.Restore(controller);
-    emit SendFailed(controller);
+    const bool readRestored = m_readSnapshots.Restore(controller);
+    emit SendFailed(controller, readRestored);
 }
 
 void CTransactionWatch::Tick()

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <vector>
+
 class QTimer;
 
 namespace lulib {
@@ -15,7 +17,8 @@ namespace lulib {
 // aborts what takes longer than the time limit. The operation clock it
 // measures with is also the one the window shows for its other actions.
 // A send whose write or read-back does not complete puts back the values of
-// the controller's last completed read and is reported as failed.
+// the controller's last completed read, where one is kept, and is reported
+// as failed.
 class CTransactionWatch : public QObject
 {
     Q_OBJECT
@@ -50,10 +53,10 @@ public:
     // was cut by this.
     bool Release(ILuController controller);
     // A send that did not complete: the panels' values go back to the last
-    // completed read, then SendFailed.
+    // completed read where one is kept, then SendFailed.
     void FailSend(ILuController controller);
-    // The controllers of an earlier search are gone, and their reads with them.
-    void ForgetReads() { m_readSnapshots.Clear(); }
+    // A search has listed these controllers; the reads of all others are gone.
+    void KeepReadsOf(const std::vector<ILuController>& listed) { m_readSnapshots.KeepOnly(listed); }
     // The tick stops for good (the owner goes).
     void StopTicking();
 
@@ -69,8 +72,10 @@ signals:
     void WatchEnded();
     // A watched transaction is over and the controller's values are what the library holds.
     void Finished(lulib::ILuController controller);
-    // A send's write or read-back did not complete; the last read's values are back.
-    void SendFailed(lulib::ILuController controller);
+    // A send's write or read-back did not complete. readRestored: the last
+    // completed read's values are back; else no read of it was kept, and the
+    // controller still holds the new values, which the device did not confirm.
+    void SendFailed(lulib::ILuController controller, bool readRestored);
 
 private:
     void Watch(ILuController controller);

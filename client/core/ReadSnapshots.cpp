@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace lulib {
 
 namespace {
@@ -19,9 +21,9 @@ CReadSnapshots::Snapshot* CReadSnapshots::SnapshotOf(const ILuController& contro
         if (snapshot.controller == controller)
             return &snapshot;
     }
-    if (!m_dir.isValid())
+    if (!m_folder.IsValid())
         return nullptr;
-    const QString path = m_dir.filePath(QStringLiteral("read-%1.lulib_par").arg(m_snapshots.size()));
+    const QString path = m_folder.FilePath(QStringLiteral("read-%1.lulib_par").arg(m_nextFile++));
     m_snapshots.push_back({controller, path});
     return &m_snapshots.back();
 }
@@ -47,11 +49,15 @@ bool CReadSnapshots::Restore(const ILuController& controller)
     return false;
 }
 
-void CReadSnapshots::Clear()
+void CReadSnapshots::KeepOnly(const std::vector<ILuController>& listed)
 {
-    for (const Snapshot& snapshot : m_snapshots)
+    const auto gone = std::remove_if(m_snapshots.begin(), m_snapshots.end(), [&listed](const Snapshot& snapshot) {
+        if (std::find(listed.begin(), listed.end(), snapshot.controller) != listed.end())
+            return false;
         QFile::remove(snapshot.path);
-    m_snapshots.clear();
+        return true;
+    });
+    m_snapshots.erase(gone, m_snapshots.end());
 }
 
 } // namespace lulib

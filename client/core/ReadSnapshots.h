@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ILuControllerInterface.h"
+#include "SnapshotFolder.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -19,10 +19,12 @@ public:
     // After a completed read of all parameters. False when the snapshot
     // could not be written whole; an older one is then not kept either.
     bool Keep(const ILuController& controller);
-    // False when no read of the controller completed since the last Clear.
+    // False when none is kept for the controller: no read of it completed,
+    // or its snapshot could not be written.
     bool Restore(const ILuController& controller);
-    // The controllers of an earlier search are gone.
-    void Clear();
+    // A search has listed these: the others are gone, and their reads with
+    // them. A controller that stays listed keeps its handle and its read.
+    void KeepOnly(const std::vector<ILuController>& listed);
 
 private:
     struct Snapshot
@@ -34,8 +36,10 @@ private:
 
     Snapshot* SnapshotOf(const ILuController& controller);
 
-    QTemporaryDir m_dir;
+    CSnapshotFolder m_folder;
     std::vector<Snapshot> m_snapshots;
+    // File names are never reused: a kept controller's file keeps its name.
+    int m_nextFile = 0;
 };
 
 } // namespace lulib

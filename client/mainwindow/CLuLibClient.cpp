@@ -9,7 +9,7 @@
 #include "FocusChain.h"
 #include "PopupKeyGuard.h"
 #include "ScreenKeeper.h"
-#include "WindowCloseRequest.h"
+#include "CFindDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,7 +150,12 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     connect(&m_callbackHandler, &CCallbackEventHandler::Connect, this, &CLuLibClient::OnConnect);
     connect(&m_callbackHandler, &CCallbackEventHandler::Disconnect, this, &CLuLibClient::OnDisconnect);
     connect(&m_callbackHandler, &CCallbackEventHandler::LogEventMessage, this, &CLuLibClient::OnLog);
-    m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent());
+    // Without the callback no log message and no lost connection reaches
+    // this window: every log says so, from the first search on.
+    if (!m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent()))
+        m_noEventsMessage = ClientErrorMessage(
+            tr("Events of the library do not reach this window: its callback could not be registered. "
+               "Log messages and lost connections are not shown."));
 
     UpdateControllerActions();
     OrderFocusChain();
@@ -214,28 +219,14 @@ CLuLibClient::~CLuLibClient()
 
 void CLuLibClient::closeEvent(QCloseEvent* event)
 {
-    // A half-programmed device must not be left: the close waits for the
-    // firmware run to end (OnFirmwareRunEnded), then it is carried out.
+    // A half-programmed device must not be left: during a firmware run the
+    // close is not taken, as for any window that a modal dialog blocks.
     if (m_firmwareUpdater && m_firmwareUpdater->IsBusy()) {
-        m_closeAfterFirmwareRun = true;
         event->ignore();
         return;
     }
     m_closing = true;
     QDialog::closeEvent(event);
-}
-
-bool CLuLibClient::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
-{
-    // The updater is modal, and Qt drops the window system's close of a
-    // window that a modal dialog blocks: it is kept here and carried out
-    // once no firmware run is in progress.
-    if (m_firmwareUpdater && IsWindowCloseRequest(eventType, message)) {
-        m_closeAfterFirmwareRun = true;
-        if (!m_firmwareUpdater->IsBusy())
-            OnFirmwareRunEnded();
-    }
-    return QDialog::nativeEvent(eventType, message, result);
 }
 
 // Esc and Enter never close the window; only its close button does.

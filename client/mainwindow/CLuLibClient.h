@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -57,6 +58,7 @@ public:
     ILuController GetSelectedController() const;
     // A failure of the program itself, as a row of the controller's log.
     void LogClientError(ILuController controller, const QString& text) override;
+    static EventMessage ClientErrorMessage(const QString& text);
     // The watch of one transaction (and the read-back of a send) ends after this.
     static constexpr int kTransactionTimeoutMs = CTransactionWatch::kTimeoutMs;
     // Tests shorten the watch of a transaction by this factor (1: the 10 s
@@ -95,8 +97,6 @@ public slots:
     void OnCheckParams();
     void OnUdpDlg();
     void OnFirmwareUpdate();
-    // Called by the updater when its run has ended, failed or not.
-    void OnFirmwareRunEnded() override;
     void OnLogSaveButton();
     void OnLogResetButton();
     void OnLogPriorityChanged(int priority);
@@ -112,7 +112,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void OrderFocusChain();
@@ -134,8 +133,9 @@ private:
     void StartOperationClock();
     void ShowLastOperationTime();
     // A send whose write or read-back did not complete (the watch has put
-    // back the last completed read): the log and a message say so.
-    void ReportFailedSend(ILuController controller);
+    // back the last completed read, where one was kept): the log and a
+    // message say so, and what the panels show.
+    void ReportFailedSend(ILuController controller, bool readRestored);
     // Every disconnect of a controller, by the user, a dropped link or a
     // freed port, goes through here: a transaction watched on it ends now.
     void DisconnectController(ILuController controller);
@@ -156,9 +156,10 @@ private:
     QElapsedTimer m_logRepaintClock;
     QTimer* m_logRepaintTimer = nullptr;
     bool m_closing = false;
-    // The updater while it is open, and a close of the window asked for during its run.
+    // Set when the callback could not be registered; every new log starts with it.
+    std::optional<EventMessage> m_noEventsMessage;
+    // The updater while it is open: no close is taken during its run.
     CFirmwareUpdateDlg* m_firmwareUpdater = nullptr;
-    bool m_closeAfterFirmwareRun = false;
 };
 
 } // namespace lulib

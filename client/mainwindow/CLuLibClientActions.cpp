@@ -97,7 +97,9 @@ void CLuLibClient::FillControllerTree()
     m_controllersTree->insertTopLevelItems(0, rows);
 
     m_eventLogs.Reset(controllers);
-    m_transactionWatch.ForgetReads();
+    if (m_noEventsMessage)
+        OnLog(ILuController(), *m_noEventsMessage);
+    m_transactionWatch.KeepReadsOf(controllers);
 }
 
 void CLuLibClient::OnConnectController()
@@ -243,20 +245,6 @@ void CLuLibClient::OnFirmwareUpdate()
     m_firmwareUpdater = &dialog;
     Modal().exec(&dialog);
     m_firmwareUpdater = nullptr;
-    // A close asked for during the run, carried out now that it has ended.
-    if (m_closeAfterFirmwareRun) {
-        m_closeAfterFirmwareRun = false;
-        close();
-    }
-}
-
-void CLuLibClient::OnFirmwareRunEnded()
-{
-    // The updater closes first; its end lets OnFirmwareUpdate close the window.
-    if (m_closeAfterFirmwareRun && m_firmwareUpdater) {
-        CFirmwareUpdateDlg* updater = m_firmwareUpdater;
-        QMetaObject::invokeMethod(updater, [updater] { updater->reject(); }, Qt::QueuedConnection);
-    }
 }
 
 void CLuLibClient::UpdateControllerActions()

@@ -46,14 +46,19 @@ QString CLuLibClient::ChooseFile(bool save, const QString& caption, QString& dir
     return fileName;
 }
 
-void CLuLibClient::LogClientError(ILuController controller, const QString& text)
+EventMessage CLuLibClient::ClientErrorMessage(const QString& text)
 {
     EventMessage message;
     message.time = QDateTime::currentSecsSinceEpoch();
-    message.priority = 2;
+    message.priority = LULIB_EVENT_PRIORITY_ERROR;
     message.text = text.toStdString();
     message.source = "LuLibClient";
-    OnLog(controller, message);
+    return message;
+}
+
+void CLuLibClient::LogClientError(ILuController controller, const QString& text)
+{
+    OnLog(controller, ClientErrorMessage(text));
 }
 
 void CLuLibClient::OnOpenParams()
@@ -93,7 +98,8 @@ void CLuLibClient::OnLoadLightheadDef()
         ChooseFile(false, tr("Open digital lighthead signature from file"), m_didFileDir, m_didFileFilter);
     if (fileName.isEmpty())
         return;
-    controller.LoadLightheadDefFromFile(QFile::encodeName(fileName).toStdString());
+    if (!controller.LoadLightheadDefFromFile(QFile::encodeName(fileName).toStdString()))
+        LogClientError(controller, tr("Could not load the lighthead definition file %1").arg(fileName));
     UpdateControllerActions();
 }
 

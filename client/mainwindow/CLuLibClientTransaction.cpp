@@ -46,12 +46,18 @@ void CLuLibClient::StartTransaction(ILuController controller, unsigned int trans
     UpdateControllerActions();
 }
 
-void CLuLibClient::ReportFailedSend(ILuController controller)
+void CLuLibClient::ReportFailedSend(ILuController controller, bool readRestored)
 {
     const QString name = QString::fromStdString(controller.GetConnectionParam(0));
-    const QString text = tr("Send failed: the new parameters for the controller at %1 were not confirmed "
-                            "by the device. The panels show the values last read from it.")
-                             .arg(name);
+    // Says what the panels show: the last read only where it was put back.
+    const QString text =
+        readRestored ? tr("Send failed: the new parameters for the controller at %1 were not confirmed "
+                          "by the device. The panels show the values last read from it.")
+                           .arg(name)
+                     : tr("Send failed: the new parameters for the controller at %1 were not confirmed "
+                          "by the device. No completed read of it is kept, so the panels still show the "
+                          "new values, which the device did not confirm.")
+                           .arg(name);
     LogClientError(controller, text);
     UpdateControllerActions();
     Modal().messageBox(this, QMessageBox::Warning, tr("LuLibClient"), text, QMessageBox::Ok, QMessageBox::Ok);

@@ -42,7 +42,9 @@ CFirmwareUpdateDlg::CFirmwareUpdateDlg(IFirmwareUpdateDlgHost* mainWindow, Qt::W
         m_fileNameEdit->setText(m_mainWindow->LastFirmwareFile());
     // Any change of the name, typed or chosen, makes the last check stale.
     connect(m_fileNameEdit, &QLineEdit::textChanged, this, &CFirmwareUpdateDlg::InvalidateCheck);
-    m_udpSocket.bind(QHostAddress::AnyIPv4, 0);
+    if (!m_udpSocket.bind(QHostAddress::AnyIPv4, 0))
+        AppendStatus(tr("Could not open the UDP socket (%1): an update over the network cannot run.")
+                         .arg(m_udpSocket.errorString()));
 }
 
 CFirmwareUpdateDlg::~CFirmwareUpdateDlg()
@@ -139,8 +141,6 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
         m_sequence.reset();
         m_updatedController.reset();
         SetBusy(false);
-        if (m_mainWindow)
-            m_mainWindow->OnFirmwareRunEnded();
     }
     m_updateFirmwareButton->setEnabled(false);
     m_checkFirmwareButton->setEnabled(false);

@@ -68,8 +68,11 @@ CUdpDlg::CUdpDlg(QWidget* parent, const QString& address, Qt::WindowFlags flags)
     connect(&m_udpSocket, &QUdpSocket::readyRead, this, &CUdpDlg::OnReceived);
     m_address->setText(address);
     m_port->setText(QStringLiteral("30311"));
-    m_udpSocket.bind(QHostAddress::AnyIPv4, 0);
     KeepNewestText(m_received);
+    // Without its socket the console neither sends nor receives: it says so.
+    if (!m_udpSocket.bind(QHostAddress::AnyIPv4, 0))
+        AppendPlainParagraph(m_received, tr("Could not open the UDP socket (%1): no datagram can be sent or received.")
+                                             .arg(m_udpSocket.errorString()));
     PopulateSerialPorts();
 }
 

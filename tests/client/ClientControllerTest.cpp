@@ -3,6 +3,7 @@
 // connect, enable rules, state display, send, progress and its abort, the
 // event log and a dropped connection. Each case asserts on what the
 // simulated device saw.
+#include "CCallbackEventHandler.h"
 #include "CLuLibClient.h"
 #include "TimeBound.h"
 #include "ClientSimFixture.h"
@@ -58,6 +59,7 @@ private slots:
     void sendOnlyAfterYes();
     void silentDeviceIsAbortedAtTheTimeLimit();
     void deviceMessagesBecomeLogRows();
+    void failedCallbackRegistrationShowsInEveryLog();
     void logLimitResetAndSave();
     void logSaveFailuresAreReported();
     void logFilterDoesNotReadTheEntryText();
@@ -518,6 +520,30 @@ void ClientControllerTest::deviceMessagesBecomeLogRows()
     const int shownFiltered = w.m_logList->topLevelItemCount();
     w.m_logPriorityBox->setCurrentText(QStringLiteral("Info"));
     QVERIFY(w.m_logList->topLevelItemCount() > shownFiltered);
+}
+
+void ClientControllerTest::failedCallbackRegistrationShowsInEveryLog()
+{
+    // Another receiver holds the library's one callback.
+    InitLuLibAPI();
+    CCallbackEventHandler occupant;
+    QVERIFY(GetLuLibAPI().RegisterCallback(occupant.GetCallbackEvent()));
+    StartWindowAndFind();
+    CLuLibClient& w = *m_window;
+    QVERIFY(w.GetControllerLogs().size() >= 2);
+    const QString text = QStringLiteral("Events of the library do not reach this window");
+    for (const CLuLibClient::ControllerLog& log : w.GetControllerLogs()) {
+        QCOMPARE(log.messages.size(), 1);
+        QVERIFY(QString::fromStdString(log.messages.front().text).startsWith(text));
+        QCOMPARE(log.messages.front().priority, uint32_t(LULIB_EVENT_PRIORITY_ERROR));
+    }
+    // Shown as a row, and again after the next search.
+    Select(kEthernetAddress);
+    w.m_tabWidget->setCurrentIndex(3);
+    QCOMPARE(w.m_logList->findItems(text, Qt::MatchStartsWith, 3).size(), 1);
+    w.m_findButton->click();
+    Select(kEthernetAddress);
+    QCOMPARE(w.m_logList->findItems(text, Qt::MatchStartsWith, 3).size(), 1);
 }
 
 void ClientControllerTest::logLimitResetAndSave()

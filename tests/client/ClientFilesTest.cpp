@@ -1,6 +1,6 @@
 // Parameter files and lighthead definition files from the main window:
 // save and reopen with the unsent edits, the remembered directories, failed
-// loads and saves in the log, a definition file on a serial controller with
+// loads and saves of both kinds in the log, a definition file on a serial controller with
 // its labels, channel names and page, and the check against its limits.
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
@@ -62,6 +62,7 @@ private slots:
 
     void savedFileReopensWithUnsentEdits();
     void failedLoadAndSaveShowInTheLog();
+    void failedDefinitionLoadShowsInTheLog();
     void definitionFileFillsLightheadAndChannels();
     void hostileLightheadTextsShowAsText_data();
     void hostileLightheadTextsShowAsText();
@@ -223,6 +224,23 @@ void ClientFilesTest::failedLoadAndSaveShowInTheLog()
     QVERIFY(QString::fromStdString(log.last().text).startsWith(QLatin1String("Could not save the parameter file")));
     // The rows are in the Log tab's list, and no box was shown.
     QVERIFY(!m_window->m_logList->findItems(QStringLiteral("Could not save"), Qt::MatchStartsWith, 3).isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void ClientFilesTest::failedDefinitionLoadShowsInTheLog()
+{
+    QVERIFY(ConnectSerialDevice());
+    QVERIFY(m_window->m_loadDidButton->isEnabled());
+    const auto& log = m_window->GetControllerLogs().front().messages;
+    const int before = log.size();
+    const QString broken = Write(QStringLiteral("broken.lulib_did"), "<?xml version=\"1.0\"?><not_a_lighthead/>");
+    m_answers << broken;
+    m_window->m_loadDidButton->click();
+    QCOMPARE(m_window->GetSelectedController().GetLightheadCount(), 0);
+    QVERIFY(log.size() > before);
+    const QString text = QString::fromStdString(log.last().text);
+    QVERIFY2(text == QLatin1String("Could not load the lighthead definition file ") + broken, qPrintable(text));
+    QCOMPARE(log.last().priority, 2u);
     QVERIFY(m_boxes.isEmpty());
 }
 

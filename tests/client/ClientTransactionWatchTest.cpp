@@ -1,8 +1,9 @@
 // The watch of a transaction without a window: the real library against a
 // simulated controller inside the test's private network namespace. A read
 // ends at a tick, a send goes on with its read-back, a silent device is
-// aborted at the time limit, a failed send puts the last read back, and a
-// released controller holds no transaction any more.
+// aborted at the time limit, a failed send puts the last read back (and
+// says whether it could), a search keeps the reads of the controllers it
+// lists again, and a released controller holds no transaction any more.
 #include "CTransactionWatch.h"
 #include "ClientTestMain.h"
 #include "ILuLibAPIInterface.h"
@@ -43,6 +44,8 @@ private slots:
     void silentDeviceIsAbortedAtTheTimeLimit();
     void failedSendPutsTheLastReadBack_data();
     void failedSendPutsTheLastReadBack();
+    void failedSendSaysWhetherTheReadWasKept_data();
+    void failedSendSaysWhetherTheReadWasKept();
     void oneTransactionAtATime();
     void releaseEndsTheWatchAndTheTransaction();
 
@@ -186,9 +189,39 @@ void ClientTransactionWatchTest::failedSendPutsTheLastReadBack()
     QVERIFY(Run(LULIB_TRANSACTION_WRITE_PARAMS, int(TimeBoundMs(kLimitMs))));
     QCOMPARE(m_failed->count(), 1);
     QVERIFY(m_failed->at(0).at(0).value<Controller>() == m_controller);
+    QCOMPARE(m_failed->at(0).at(1).toBool(), true);
     QCOMPARE(m_finished->count(), 0);
     QCOMPARE(m_controller.GetRunningMode(), readMode);
     QCOMPARE(m_controller.GetTransaction(), LULIB_TRANSACTION_NONE);
+}
+
+void ClientTransactionWatchTest::failedSendSaysWhetherTheReadWasKept_data()
+{
+    QTest::addColumn<bool>("read");           // a read of all completed before the send
+    QTest::addColumn<bool>("listedAgain");    // a search in between lists the controller again
+    QTest::newRow("read, listed again by a search") << true << true;
+    QTest::newRow("read, no longer listed") << true << false;
+    QTest::newRow("no read completed") << false << true;
+}
+
+void ClientTransactionWatchTest::failedSendSaysWhetherTheReadWasKept()
+{
+    QFETCH(bool, read);
+    QFETCH(bool, listedAgain);
+    m_watch->SetTimeScale(kTimeScale);
+    if (read)
+        QVERIFY(Run(LULIB_TRANSACTION_READ_ALL, 8000));
+    m_watch->KeepReadsOf(listedAgain ? std::vector<Controller> {m_controller} : std::vector<Controller> {});
+    const unsigned int readMode = m_controller.GetRunningMode();
+    QVERIFY(readMode != LULIB_RUNNING_MODE_CONTINUOUS);
+    m_controller.SetRunningMode(LULIB_RUNNING_MODE_CONTINUOUS);
+    m_device->CutNextReply("SP", 0);
+    QVERIFY(Run(LULIB_TRANSACTION_WRITE_PARAMS, int(TimeBoundMs(kLimitMs))));
+    QCOMPARE(m_failed->count(), 1);
+    const bool restored = read && listedAgain;
+    QCOMPARE(m_failed->at(0).at(1).toBool(), restored);
+    // Not put back: the controller holds the values the device did not confirm.
+    QCOMPARE(m_controller.GetRunningMode(), restored ? readMode : LULIB_RUNNING_MODE_CONTINUOUS);
 }
 
 void ClientTransactionWatchTest::oneTransactionAtATime()

@@ -235,7 +235,9 @@ void CFirmwareUpdateSequence::OpenSerialPort(const SerialPortSettings& settings)
 {
     CloseSerialPort();
     m_serialPort = std::make_unique<CSerialPort>(m_target.comPortName, settings);
-    m_serialPort->Open(kSerialOpenCloseSeconds);
+    // The step's own failure follows; this says why.
+    if (!m_serialPort->Open(kSerialOpenCloseSeconds))
+        m_status.AppendStatus(Text("Could not open the serial port %1.").arg(m_target.comPortName));
     m_serialLink->SetConnection(m_serialPort.get());
 }
 

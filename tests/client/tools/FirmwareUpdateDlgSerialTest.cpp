@@ -12,8 +12,13 @@
 #include "sim/PrivateNetwork.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -87,6 +92,7 @@ private slots:
 
     void fullUpdateOverTheSerialLine();
     void refusedSliceStopsTheProgramming();
+    void portThatCannotOpenIsNamed();
 
 private:
     // The device on its port, the window, its row selected; the updater then
@@ -223,6 +229,33 @@ void FirmwareUpdateDlgSerialTest::refusedSliceStopsTheProgramming()
     QCOMPARE(slices, (QList<QByteArray> {first, first, first}));
     QCOMPARE(m_device->State().resets, 0);
     QVERIFY(m_device->State().programMemory.isEmpty());
+}
+
+void FirmwareUpdateDlgSerialTest::portThatCannotOpenIsNamed()
+{
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("serial.fw_update"), m_spec);
+    int holder = -1;
+    RunUpdater({}, [&](CFirmwareUpdateDlg& dialog) {
+        dialog.SetTimeScale(kShortTimes);
+        dialog.m_fileNameEdit->setText(file);
+        dialog.m_checkFirmwareButton->click();
+        // Another program holds the port.
+        holder = ::open(QFile::encodeName(m_device->PortName()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        dialog.m_updateFirmwareButton->click();
+        const QStringList lines = StatusLines(dialog);
+        const QString named = QStringLiteral("Could not open the serial port ") + m_device->PortName() + QLatin1Char('.');
+        // Said for the application's line and for the bootloader's, each
+        // before the step's own failure, which stays as it is.
+        QCOMPARE(lines.count(named), 2);
+        const qsizetype bootloader = lines.indexOf(QStringLiteral("Connecting to bootloader failed!"));
+        QVERIFY2(bootloader > 0 && lines.at(bootloader - 1) == named, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.last(), QStringLiteral("Programming FAILED! Please check device and retry..."));
+    });
+    if (holder >= 0)
+        ::close(holder);
+    QCOMPARE(m_device->ReceivedBytes(), QByteArray());
 }
 
 LULIB_CLIENT_TEST_MAIN(FirmwareUpdateDlgSerialTest)

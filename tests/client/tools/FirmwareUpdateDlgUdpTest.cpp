@@ -6,9 +6,13 @@
 // the simulated bootloader the updater's datagrams on the same address.
 #include "FirmwareDlgTestSupport.h"
 
+#include "CNoFreeUdpPort.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "TTreeWidgetItem.h"
+#include "TerminationSignals.h"
+#include "TimeBound.h"
+#include "WindowManagerClose.h"
 
 #include "CNetworkBootloaderSim.h"
 #include "sim/CNetworkProtocolSim.h"
@@ -19,6 +23,10 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTextDocument>
+#include <QPointer>
+#include <QTimer>
+
+#include <csignal>
 
 #include <memory>
 
@@ -58,6 +66,9 @@ private slots:
     void faultsEndInFailed_data();
     void faultsEndInFailed();
     void userInputWaitsForTheEnd();
+    void refusedSocketIsNamed();
+    void closeDuringAnUpload_data();
+    void closeDuringAnUpload();
 
 private:
     // The controller's simulators, the window, and the controller connected.
@@ -526,6 +537,118 @@ void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
     QCOMPARE(findsDuringRun, 0);
     // The click was only held: it runs once the update has ended.
     QTRY_COMPARE_WITH_TIMEOUT(m_seam->otherDialogRuns, findsBefore + 1, 10000);
+}
+
+void FirmwareUpdateDlgUdpTest::refusedSocketIsNamed()
+{
+    std::unique_ptr<CFirmwareUpdateDlg> dialog;
+    {
+        CNoFreeUdpPort noPort;
+        QVERIFY(noPort.IsActive());
+        dialog = std::make_unique<CFirmwareUpdateDlg>(nullptr);
+    }
+    const QString text = dialog->m_statusBox->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("Could not open the UDP socket (")), qPrintable(text));
+    QVERIFY2(text.endsWith(QLatin1String("): an update over the network cannot run.")), qPrintable(text));
+}
+
+void FirmwareUpdateDlgUdpTest::closeDuringAnUpload_data()
+{
+    // The status line after which both windows are asked to close, and by
+    // what: the window manager (a click on their close buttons) or SIGTERM
+    // (a desktop's logout).
+    QTest::addColumn<QString>("closedAfter");
+    QTest::addColumn<bool>("bySignal");
+    const QString bootloader = QStringLiteral("Programming device program memory...");
+    const QString applicationStart = QStringLiteral("Connecting to controller...");
+    const QString eeprom = QStringLiteral("Programming controller EEPROM memory...");
+    QTest::newRow("close buttons, bootloader exchange") << bootloader << false;
+    QTest::newRow("close buttons, wait for the new application") << applicationStart << false;
+    QTest::newRow("close buttons, EEPROM chunk") << eeprom << false;
+    QTest::newRow("SIGTERM, bootloader exchange") << bootloader << true;
+    QTest::newRow("SIGTERM, wait for the new application") << applicationStart << true;
+    QTest::newRow("SIGTERM, EEPROM chunk") << eeprom << true;
+}
+
+void FirmwareUpdateDlgUdpTest::closeDuringAnUpload()
+{
+    QFETCH(QString, closedAfter);
+    QFETCH(bool, bySignal);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("The window manager's close request needs an X server (the _xvfb run).");
+    StartDevice();
+    QVERIFY(!ConnectedController().IsNull());
+    const FirmwareFileLayout layout;
+    const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    CTerminationSignals terminationSignals;
+    QVERIFY(terminationSignals.IsInstalled());
+
+    // As the program runs: the updater modal in its own event loop, the
+    // window in the application's.
+    bool closeAsked = false;
+    bool updaterShown = false;
+    bool shownAfterTheRun = false;   // the window, once the run and the updater had ended
+    QStringList lines;
+    QPointer<CFirmwareUpdateDlg> running;
+    Modal().exec = [&](QDialog* dialog) {
+        auto* updater = qobject_cast<CFirmwareUpdateDlg*>(dialog);
+        if (!updater)
+            return int(QDialog::Accepted);   // the find dialog
+        running = updater;
+        updater->SetTimeScale(kShortTimes);
+        connect(updater->m_statusBox->document(), &QTextDocument::contentsChanged, updater, [&, updater]() {
+            lines = StatusLines(*updater);
+            if (closeAsked || lines.last() != closedAfter)
+                return;
+            closeAsked = bySignal ? std::raise(SIGTERM) == 0
+                                  : SendWindowManagerClose(*m_window) && SendWindowManagerClose(*updater);
+        });
+        QTimer::singleShot(0, updater, [&, updater]() {
+            updaterShown = QTest::qWaitForWindowExposed(updater);
+            updater->m_fileNameEdit->setText(file);
+            updater->m_checkFirmwareButton->click();
+            updater->m_updateFirmwareButton->click();
+            if (bySignal)
+                return;
+            // Closed by hand after the run: the updater first (a close sent
+            // to it during the run may have been held for now), then the
+            // window, once it is still there.
+            QTest::qWait(300);
+            if (updater->isVisible())
+                SendWindowManagerClose(*updater);
+            QTimer::singleShot(0, m_window.get(), [&] {
+                const bool updaterClosed = QTest::qWaitFor([&] { return !running; }, 5000);
+                // Not taken during the run, as for any window that a modal
+                // dialog blocks: nothing closes the window after it either.
+                QTest::qWait(300);
+                shownAfterTheRun = m_window->isVisible();
+                if (!updaterClosed || !SendWindowManagerClose(*m_window))
+                    QCoreApplication::exit(2);
+            });
+        });
+        return updater->exec();
+    };
+    // The run's waits at a twentieth, plus the transfers.
+    const qint64 budgetMs = 5000;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(int(TimeBoundMs(budgetMs)));
+    QTimer::singleShot(0, m_window.get(), [this] { m_window->m_firmwareUpdateButton->click(); });
+    const int exitCode = QApplication::exec();
+    guard.stop();
+
+    QVERIFY(updaterShown);
+    QVERIFY(closeAsked);
+    // The close never cut the run.
+    QVERIFY2(lines.contains(QStringLiteral("Programming PASSED...")), qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(m_controllerSim->EepromImages(), QList<QByteArray> {Chunk2Of(layout)});
+    if (!bySignal)
+        QVERIFY(shownAfterTheRun);
+    QVERIFY(!running);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(exitCode, 0);
 }
 
 LULIB_CLIENT_TEST_MAIN(FirmwareUpdateDlgUdpTest)

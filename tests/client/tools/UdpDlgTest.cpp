@@ -2,7 +2,9 @@
 // test's private network namespace: datagrams out (the limited broadcast
 // sent once) and in (device text shown as plain text), the serial request
 // with its answer as the device saw it, a silent port and a late answer, no
-// second send while one runs, and port names told apart by their end.
+// second send while one runs, port names told apart by their end, and a
+// socket the system refuses named in the received box.
+#include "CNoFreeUdpPort.h"
 #include "ClientTestMain.h"
 #include "TimeBound.h"
 #include "CUdpDlg.h"
@@ -106,6 +108,7 @@ private slots:
     void noPortsNothingHappens();
     void secondClickDuringSerialSendStartsNothing();
     void portBoxShowsTheEndOfLongNames();
+    void refusedSocketIsNamed();
 
 private:
     // Runs one serial send to a device in the given mode; the device's lines.
@@ -307,6 +310,20 @@ void UdpDlgTest::portBoxShowsTheEndOfLongNames()
     }
     shown.removeDuplicates();
     QCOMPARE(shown.size(), names.size());
+}
+
+void UdpDlgTest::refusedSocketIsNamed()
+{
+    sim::CScopedSerialPortList ports(QStringList{});
+    std::unique_ptr<CUdpDlg> console;
+    {
+        test::CNoFreeUdpPort noPort;
+        QVERIFY(noPort.IsActive());
+        console = std::make_unique<CUdpDlg>(nullptr, QStringLiteral("255.255.255.255"));
+    }
+    const QString text = console->m_received->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("Could not open the UDP socket (")), qPrintable(text));
+    QVERIFY2(text.endsWith(QLatin1String("): no datagram can be sent or received.")), qPrintable(text));
 }
 
 LULIB_CLIENT_TEST_MAIN(UdpDlgTest)

@@ -2,7 +2,10 @@
 // handshake on, at the store, or at the read-back. The window says so in
 // its log (ERROR) and in a message naming the send, and its panels show the
 // values of the last completed read, not the ones that never reached the
-// device. A send that completes shows the new values and no failure.
+// device, also after a search that listed the controller again. Where no
+// read of it completed, the message says that the panels show the values
+// the device did not confirm, and they do. A send that completes shows the
+// new values and no failure.
 #include "CFaultyNetworkSim.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
@@ -11,7 +14,10 @@
 
 #include "TimeBound.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSpinBox>
 
 using namespace lulib;
@@ -50,8 +56,12 @@ private slots:
 
     void sendEndsAsTheDeviceLeftIt_data();
     void sendEndsAsTheDeviceLeftIt();
+    void failedSendSaysWhatThePanelsShow_data();
+    void failedSendSaysWhatThePanelsShow();
 
 private:
+    // The faulty device and the window, shown, with the watch shortened.
+    void StartDeviceAndWindow(const sim::NetworkDeviceIdentity& identity);
     int ErrorRowsNaming(const QString& text) const;
 
     QList<ShownMessage> m_messages;
@@ -84,6 +94,16 @@ void ClientFailedSendFaultTest::cleanup()
     ResetModal();
 }
 
+void ClientFailedSendFaultTest::StartDeviceAndWindow(const sim::NetworkDeviceIdentity& identity)
+{
+    m_device = std::make_unique<faults::CFaultyNetworkSim>(identity);
+    QVERIFY(m_device->Start());
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->SetTimeScale(kWatchScale);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
 int ClientFailedSendFaultTest::ErrorRowsNaming(const QString& text) const
 {
     int rows = 0;
@@ -112,12 +132,9 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     QFETCH(QByteArray, request);
     QFETCH(bool, stored);
     const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
-    m_device = std::make_unique<faults::CFaultyNetworkSim>(identity);
-    QVERIFY(m_device->Start());
-    m_window = std::make_unique<CLuLibClient>();
-    m_window->SetTimeScale(kWatchScale);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    StartDeviceAndWindow(identity);
+    if (QTest::currentTestFailed())
+        return;
     CLuLibClient& w = *m_window;
     QVERIFY(FindAndConnect(w, identity.serialNumber));
 
@@ -173,6 +190,73 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     QVERIFY(WaitForIdle(w, kEndMs));
     QCOMPARE(delay->value(), kNewDelay);
     QCOMPARE(m_messages.size(), 0);
+}
+
+void ClientFailedSendFaultTest::failedSendSaysWhatThePanelsShow_data()
+{
+    QTest::addColumn<bool>("searchAfterConnect");   // Find again with the controller connected
+    QTest::addColumn<bool>("connectReadFails");     // the device is silent to reads from the connect on
+    QTest::addColumn<bool>("snapshotUnwritable");   // the read completes, its snapshot cannot be written
+    QTest::newRow("search between the read and the send") << true << false << false;
+    QTest::newRow("the connect's read failed") << false << true << false;
+    QTest::newRow("the connect's read failed, then a search") << true << true << false;
+    QTest::newRow("the read's snapshot could not be written") << false << false << true;
+}
+
+void ClientFailedSendFaultTest::failedSendSaysWhatThePanelsShow()
+{
+    QFETCH(bool, searchAfterConnect);
+    QFETCH(bool, connectReadFails);
+    QFETCH(bool, snapshotUnwritable);
+    // The window's snapshot folder in a temporary folder of this case's own.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
+    StartDeviceAndWindow(identity);
+    qputenv("TMPDIR", previousTmp);
+    if (QTest::currentTestFailed())
+        return;
+    CLuLibClient& w = *m_window;
+    if (connectReadFails)
+        m_device->SetFault("RA", DeviceFault::Silent);
+    if (snapshotUnwritable) {
+        const QStringList folders = QDir(tmp.path()).entryList({QStringLiteral("LuLibClient-*")}, QDir::Dirs);
+        QCOMPARE(folders.size(), 1);
+        QVERIFY(QDir(tmp.filePath(folders.front())).removeRecursively());
+    }
+    QVERIFY(FindAndConnect(w, identity.serialNumber));
+    if (searchAfterConnect) {
+        // The connected controller stays listed, with its handle.
+        w.FindAllControllers(true);
+        w.m_controllersTree->setCurrentItem(ControllerRow(w, identity.serialNumber));
+        QVERIFY(w.GetSelectedController().IsConnected());
+    }
+
+    QSpinBox* delay = w.GetTriggerWidget()->m_rows[0].delaySpin;
+    const int shownBefore = delay->value();
+    QVERIFY(shownBefore != kNewDelay);
+    delay->setValue(kNewDelay);
+    // The store is never confirmed (nor, where it fails, the read-back).
+    m_device->SetFault("SP", DeviceFault::Silent);
+    w.m_sendButton->click();
+    QVERIFY(WaitForIdle(w, kEndMs));
+
+    QCOMPARE(m_messages.size(), 1);
+    const QString& text = m_messages[0].text;
+    w.m_tabWidget->setCurrentIndex(3);   // the log
+    QCOMPARE(ErrorRowsNaming(QStringLiteral("Send failed")), 1);
+    const bool readKept = !connectReadFails && !snapshotUnwritable;
+    if (readKept) {
+        QCOMPARE(delay->value(), shownBefore);
+        QVERIFY2(text.contains(QLatin1String("The panels show the values last read from it.")), qPrintable(text));
+    } else {
+        // Nothing to put back: the panels keep the new values, and say so.
+        QCOMPARE(delay->value(), kNewDelay);
+        QVERIFY2(!text.contains(QLatin1String("last read")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("the device did not confirm")), qPrintable(text));
+    }
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientFailedSendFaultTest)

@@ -4,13 +4,15 @@
 // its "Brivona!", its bootloader answers every frame with garbage (wrong
 // controller ids, short frames, noise, a wrong sequence, command or status).
 // The status box shows each answer as plain text, the run ends in FAILED
-// with nothing flashed, and the dialog and the window stay usable.
+// with nothing flashed, and the dialog and the window stay usable. A close
+// of the main window during the run is not taken.
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "FirmwareDlgTestSupport.h"
 
 #include "CHostileUdpResponder.h"
 #include "PlainDocument.h"
+#include "WindowManagerClose.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/NetworkDeviceIdentity.h"
@@ -18,10 +20,6 @@
 
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -81,33 +79,6 @@ QByteArray Noise(int size, int seed)
 
 using Garbage = std::function<QList<QByteArray>(const QByteArray& frame)>;
 
-// What a window manager sends when the user clicks a window's close button;
-// false when the platform is not X11.
-bool SendWindowManagerClose(QWidget& window)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* connection = x11->connection();
-    const auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return value;
-    };
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window.winId());
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
-    return true;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Garbage)
@@ -122,7 +93,7 @@ private slots:
 
     void garbageFromTheBootloaderEndsInFailed_data();
     void garbageFromTheBootloaderEndsInFailed();
-    void windowCloseDuringARunFollowsItsEnd();
+    void windowCloseDuringARunIsNotTaken();
 
 private:
     // The controller's simulator, the hostile application and bootloader,
@@ -256,7 +227,7 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
     QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
 }
 
-void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
+void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
 {
     StartHostileDevice([](const QByteArray& frame) { return QList<QByteArray> {Noise(20, frame.size())}; });
     if (QTest::currentTestFailed())
@@ -264,7 +235,7 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
     bool asked = false;
     bool openAfterAsking = false;
-    bool updaterClosed = false;
+    bool openAfterTheRun = false;
     const bool windowSystem = QGuiApplication::platformName() == QLatin1String("xcb");
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
         // Modal, as the program runs it: the window system's close of the
@@ -290,14 +261,19 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunFollowsItsEnd()
         dialog.m_updateFirmwareButton->click();
         QVERIFY(asked);
         QCOMPARE(StatusLines(dialog).last(), kFailed);
-        // Once the run has ended the updater closes, then the window.
-        updaterClosed = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000);
+        // Not taken, as for any window that a modal dialog blocks: both
+        // windows are still there once the run has ended.
+        QTest::qWait(300);
+        openAfterTheRun = m_window->isVisible() && dialog.isVisible();
+        dialog.reject();
     };
     m_window->m_firmwareUpdateButton->click();
     QCOMPARE(m_seam->updaterRuns, 1);
     QVERIFY2(openAfterAsking, "the close was carried out during the run");
-    QVERIFY(updaterClosed);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
+    QVERIFY(openAfterTheRun);
+    // Usable: a close now is carried out.
+    m_window->close();
+    QVERIFY(!m_window->isVisible());
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientFirmwareUpdaterFaultTest)
