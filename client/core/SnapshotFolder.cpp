@@ -106,9 +106,11 @@ CSnapshotFolder::CSnapshotFolder()
     if (!m_dir.isValid())
         return;
     // Locked under another name first, so that no start of another run
-    // ever finds the lock file unlocked while this run lives.
+    // ever finds the lock file unlocked while this run lives. Held open
+    // read-only: a lock needs no write access, and a file open for writing
+    // would keep its file system from being made read-only.
     const QByteArray newLock = QFile::encodeName(m_dir.filePath(QLatin1String(kNewLockName)));
-    const int fd = ::open(newLock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(newLock.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0
