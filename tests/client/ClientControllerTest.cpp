@@ -446,8 +446,11 @@ void ClientControllerTest::sendOnlyAfterYes()
     QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
     QCOMPARE(m_modal->boxes[0].text, QStringLiteral("Set new params?\n"));
     QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Question);
-    QTest::qWait(200);
-    QCOMPARE(device.ReceivedLines().Count(), seenBefore);
+    // A status read through the same library and line marks the end: nothing came before it.
+    const Controller controller = w.GetSelectedController();
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS));
+    QVERIFY(controller.WaitForTransaction());
+    QCOMPARE(device.ReceivedLines().Entries().mid(seenBefore), (QList<QByteArray> {"+", "RT", "-"}));
     QVERIFY(w.GetTransactionController().IsNull());
 
     m_modal->answer = QMessageBox::Yes;
