@@ -438,7 +438,7 @@ void ClientControllerTest::sendOnlyAfterYes()
     ConnectSelected();
     CLuLibClient& w = *m_window;
     w.m_modeCB->setCurrentIndex(w.m_modeCB->findText("Continuous"));
-    const int seenBefore = device.ReceivedLines().Count();
+    int seenBefore = device.ReceivedLines().Count();
 
     m_modal->answer = QMessageBox::No;
     w.m_sendButton->click();
@@ -451,6 +451,7 @@ void ClientControllerTest::sendOnlyAfterYes()
     QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS));
     QVERIFY(controller.WaitForTransaction());
     QCOMPARE(device.ReceivedLines().Entries().mid(seenBefore), (QList<QByteArray> {"+", "RT", "-"}));
+    seenBefore = device.ReceivedLines().Count();
     QVERIFY(w.GetTransactionController().IsNull());
 
     m_modal->answer = QMessageBox::Yes;
