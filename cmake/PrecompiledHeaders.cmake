@@ -30,13 +30,16 @@ function(lulib_precompiled_header_host name)
 endfunction()
 
 # lulib_use_precompiled_headers(TARGET HOST)
-#   The C++ sources of TARGET take HOST's header; its C sources compile as
-#   they are.
+#   The C++ sources of TARGET take HOST's header; its C sources and the
+#   automoc file (nearly empty in a test: loading the header would cost more
+#   than it saves) compile as they are. Called in TARGET's folder.
 function(lulib_use_precompiled_headers target host)
     if(NOT LULIB_PRECOMPILED_HEADERS)
         return()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     get_target_property(sources ${target} SOURCES)
     foreach(source ${sources})
         if(source MATCHES "\\.c$")
