@@ -6,6 +6,8 @@
 # crash, a leak, a time-out or a sanitizer finding; the inputs that did it are
 # kept in build-fuzz/findings/<target>/ with the target's log.
 #
+#   fuzz/run-fuzzers.sh [--build-only]   (--build-only: build them, run none)
+#
 #   LULIB_FUZZ_SECONDS  seconds per target (default 60)
 #   LULIB_FUZZ_JOBS     targets run at once (default: the number of cores)
 #   LULIB_FUZZ_TARGETS  space-separated subset of the targets (default: all)
@@ -26,6 +28,9 @@ scripts/install-dependencies.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLULIB_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_targets
+if [ "${1:-}" = --build-only ]; then
+    exit 0
+fi
 
 targets=${LULIB_FUZZ_TARGETS:-$(ls fuzz/corpus)}
 work=$(mktemp -d)

@@ -14,7 +14,7 @@ namespace lulib {
 //
 // Owners keep images as CEepromSignature: the interface has no virtual
 // destructor, so an image is never destroyed through ILuSignatureBase.
-class CEepromSignature : public ILuSignatureBase
+class CEepromSignature final : public ILuSignatureBase
 {
 public:
     static constexpr int EEPROM_ID_SIZE = 8;

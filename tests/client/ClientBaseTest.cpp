@@ -171,9 +171,11 @@ void ClientBaseTest::logCodeAloneCarriesRecord()
     DispatchCallbackEvent(api, nullptr, LULIB_EVENT_LOG_MESSAGE, &nullTexts);
     DispatchCallbackEvent(reinterpret_cast<::ILuLibAPI*>(&handler), nullptr, LULIB_EVENT_LOG_MESSAGE,
                           &nullTexts);                                 // no receiver for that handle
-    QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 1, 2000);
-    QTest::qWait(50);
-    QCOMPARE(m_received.size(), 1);
+    // Events arrive in order: the next one, a marker, comes right after the record.
+    lulib_EventMessage marker{1, 0, 0, 0, "marker", "test"};
+    DispatchCallbackEvent(api, nullptr, LULIB_EVENT_LOG_MESSAGE, &marker);
+    QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 2, 2000);
+    QCOMPARE(m_received[1].message.text, std::string("marker"));
     QCOMPARE(m_received[0].message.text, std::string());
     QCOMPARE(m_received[0].message.source, std::string());
 }

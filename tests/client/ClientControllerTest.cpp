@@ -440,7 +440,7 @@ void ClientControllerTest::sendOnlyAfterYes()
     ConnectSelected();
     CLuLibClient& w = *m_window;
     w.m_modeCB->setCurrentIndex(w.m_modeCB->findText("Continuous"));
-    const int seenBefore = device.ReceivedLines().Count();
+    int seenBefore = device.ReceivedLines().Count();
 
     m_modal->answer = QMessageBox::No;
     w.m_sendButton->click();
@@ -448,8 +448,12 @@ void ClientControllerTest::sendOnlyAfterYes()
     QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
     QCOMPARE(m_modal->boxes[0].text, QStringLiteral("Set new params?\n"));
     QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Question);
-    QTest::qWait(200);
-    QCOMPARE(device.ReceivedLines().Count(), seenBefore);
+    // A status read through the same library and line marks the end: nothing came before it.
+    const Controller controller = w.GetSelectedController();
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS));
+    QVERIFY(controller.WaitForTransaction());
+    QCOMPARE(device.ReceivedLines().Entries().mid(seenBefore), (QList<QByteArray> {"+", "RT", "-"}));
+    seenBefore = device.ReceivedLines().Count();
     QVERIFY(w.GetTransactionController().IsNull());
 
     m_modal->answer = QMessageBox::Yes;

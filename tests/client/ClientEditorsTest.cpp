@@ -393,10 +393,13 @@ void ClientEditorsTest::fireSendsNothingOutsideItsModes()
     CLineCursor lines(*m_device);
     button->click();
     QVERIFY(WaitForIdle(*m_window));
-    QTest::qWait(200);
+    const Controller controller = m_window->GetSelectedController();
+    QCOMPARE(controller.GetTiming().GetTriggerActive(0), 1u);
+    // A status read through the same library and line marks the end: nothing came before it.
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS));
+    QVERIFY(controller.WaitForTransaction());
     const QList<QByteArray> seen = lines.Take();
-    QVERIFY2(seen.isEmpty(), seen.join(' ').constData());
-    QCOMPARE(m_window->GetSelectedController().GetTiming().GetTriggerActive(0), 1u);
+    QVERIFY2(seen == (QList<QByteArray> {"+", "RT", "-"}), seen.join(' ').constData());
 }
 
 void ClientEditorsTest::outputRowsShowTheDevice()

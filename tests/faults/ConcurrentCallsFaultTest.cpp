@@ -193,8 +193,9 @@ TEST_F(ConcurrentCallsFaultTest, CallsDuringASearchSeeTheControllerAsTheHostLeft
         search.join();
         EXPECT_TRUE(searched.load());
         EXPECT_EQ(Controllers(), std::vector<ILuController*> {c});
-        if (lulib_ILuController_GetTransaction(c) != LULIB_TRANSACTION_NONE)
+        if (lulib_ILuController_GetTransaction(c) != LULIB_TRANSACTION_NONE) {
             EXPECT_TRUE(TIMED([&] { return lulib_ILuController_WaitForTransaction(c); }));
+        }
     }
 }
 

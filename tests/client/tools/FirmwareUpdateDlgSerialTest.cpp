@@ -1,11 +1,12 @@
 // The firmware updater dialog over a serial line: an Ethernet controller
 // that the serial probe found on a pseudo-terminal, updated through its port
-// at 9600 bit/s (application) and 115200 bit/s (bootloader). One run at the
-// device's own timing; a refused slice with shortened waits.
+// at 9600 bit/s (application) and 115200 bit/s (bootloader). A whole run
+// and a refused slice, both with shortened waits.
 #include "FirmwareDlgTestSupport.h"
 
 #include "TTreeWidgetItem.h"
 #include "ClientTestMain.h"
+#include "TimeBound.h"
 
 #include "CSerialBootloaderSim.h"
 #include "sim/NetworkDeviceIdentity.h"
@@ -158,6 +159,7 @@ void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
         dialog.m_fileNameEdit->setText(file);
         dialog.m_checkFirmwareButton->click();
         QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        dialog.SetTimeScale(kShortTimes);
         clock.start();
         dialog.m_updateFirmwareButton->click();
         const QStringList expected = {
@@ -178,7 +180,7 @@ void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
         QCOMPARE(lines.mid(lines.size() - expected.size()), expected);
     });
     // The erase record alone waits 9 s; 8 s more before the search.
-    QVERIFY2(clock.elapsed() >= 17000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY_AT_LEAST_WAIT("the update", clock.elapsed(), qint64(17000 * kShortTimes));
 
     const QByteArray serial = kSerialNumber.toLatin1();
     const QList<QByteArray> lines = m_device->ReceivedLines().Entries();

@@ -1,8 +1,8 @@
 // The firmware updater dialog over the network, opened by the main window
 // for an Ethernet controller inside the test's private network namespace:
 // the file check and what makes it stale, the refusals that send nothing,
-// one full update at the device's own timing, and the faults that must end
-// in FAILED. The simulated controller answers the library on its address,
+// one full update, and the faults that must end in FAILED, with shortened
+// waits (the benchmark times an update at the device's own timing). The simulated controller answers the library on its address,
 // the simulated bootloader the updater's datagrams on the same address.
 #include "FirmwareDlgTestSupport.h"
 
@@ -12,6 +12,7 @@
 #include "TTreeWidgetItem.h"
 #include "TerminationSignals.h"
 #include "TimeBound.h"
+#include "UpdateSequenceTimes.h"
 #include "WindowManagerClose.h"
 
 #include "CNetworkBootloaderSim.h"
@@ -37,7 +38,7 @@ using Controller = lulib::ILuController;
 namespace {
 
 const QString kSerialNumber = QStringLiteral("0012AB001A2B");
-// Fault runs wait a twentieth of the device's times.
+// Update runs wait a twentieth of the device's times.
 const double kShortTimes = 0.05;
 
 QByteArray Frame(quint16 sequence, quint8 command)
@@ -343,6 +344,7 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
             dialog.OnFileNameBrowse();
             during.datagramsAfter = m_bootloader->ApplicationDatagrams().Entries().size();
         });
+        dialog.SetTimeScale(kShortTimes);
         clock.start();
         dialog.m_updateFirmwareButton->click();
         QVERIFY(!dialog.IsBusy());
@@ -374,8 +376,9 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
         const QStringList lines = StatusLines(dialog);
         QCOMPARE(lines.mid(lines.size() - expected.size()), expected);
     });
-    // 20 s for the new application to start, 8 s before the search.
-    QVERIFY2(clock.elapsed() >= 28000, qPrintable(QString::number(clock.elapsed())));
+    // The time for the new application to start, then the wait before the search.
+    QVERIFY_AT_LEAST_WAIT("the update", clock.elapsed(),
+                          qint64((firmware::kApplicationStartMs + firmware::kSearchDelayMs) * kShortTimes));
 
     QVERIFY(during.seen);
     QVERIFY(during.busy);

@@ -168,11 +168,17 @@ void UdpDlgTest::datagramAndAnswersAsPlainText()
 
     console.m_clearRecievedWindow->click();
     QVERIFY(console.m_received->toPlainText().isEmpty());
-    // An address the mask cannot hold is not sent anywhere.
+    // An address the mask cannot hold is not sent anywhere: the next send,
+    // to the device again, is the first datagram it gets.
     console.m_address->setText(QStringLiteral("10.77.0.300"));
     console.m_sendButton->click();
-    QTest::qWait(200);
-    QVERIFY(!device.hasPendingDatagrams());
+    console.m_address->setText(sim::SimAddress(0).toString());
+    console.m_message->setPlainText(QStringLiteral("marker"));
+    console.m_sendButton->click();
+    QVERIFY(WaitFor([&] { return device.hasPendingDatagrams(); }, 3000));
+    QByteArray next(int(device.pendingDatagramSize()), '\0');
+    device.readDatagram(next.data(), next.size());
+    QCOMPARE(next, QByteArray("marker"));
 }
 
 void UdpDlgTest::limitedBroadcastLeavesOnce()
@@ -184,15 +190,16 @@ void UdpDlgTest::limitedBroadcastLeavesOnce()
     console.m_message->setPlainText(QStringLiteral("hello all"));
     console.m_sendButton->click();
     QVERIFY(WaitFor([&] { return listener.hasPendingDatagrams(); }, 3000));
-    QTest::qWait(300);
-    int count = 0;
-    while (listener.hasPendingDatagrams()) {
+    // A second message marks the end of the first one's copies.
+    console.m_message->setPlainText(QStringLiteral("marker"));
+    console.m_sendButton->click();
+    QList<QByteArray> datagrams;
+    while (!datagrams.contains("marker") && WaitFor([&] { return listener.hasPendingDatagrams(); }, 3000)) {
         QByteArray datagram(int(listener.pendingDatagramSize()), '\0');
         listener.readDatagram(datagram.data(), datagram.size());
-        QCOMPARE(datagram, QByteArray("hello all"));
-        ++count;
+        datagrams.append(datagram);
     }
-    QCOMPARE(count, 1);
+    QCOMPARE(datagrams, (QList<QByteArray> {"hello all", "marker"}));
 }
 
 QList<QByteArray> UdpDlgTest::SendToDevice(CConsoleDeviceSim::Mode mode, QString* received, qint64* elapsedMs,

@@ -118,14 +118,16 @@ private:
 };
 
 // How long the event loop takes to run a call posted to the console now, as
-// the window system's input and close requests are.
+// the window system's input and close requests are; -1 when it has not run
+// within ten times the bound.
 qint64 PostedCallLatencyMs(QObject* console, qint64 boundMs)
 {
     QElapsedTimer clock;
     clock.start();
     bool fired = false;
     QMetaObject::invokeMethod(console, [&] { fired = true; }, Qt::QueuedConnection);
-    QTest::qWaitFor([&] { return fired; }, int(boundMs * 10));
+    if (!QTest::qWaitFor([&] { return fired; }, int(boundMs * 10)))
+        return -1;
     return clock.elapsed();
 }
 
@@ -178,6 +180,7 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     // While it floods, the console keeps running the event loop ...
     for (int i = 0; i < kProbes; ++i) {
         const qint64 latency = PostedCallLatencyMs(&console, kResponseBudgetMs);
+        QVERIFY2(latency >= 0, "a call posted to the console during the flood never ran");
         QVERIFY_WITHIN_BUDGET("a call posted to the console during the flood", latency, kResponseBudgetMs);
         QTest::qWait(kProbePauseMs);
         QVERIFY2(flood.Running(), "the flood ended before the console ran its event loop again");
@@ -195,8 +198,8 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     QElapsedTimer clock;
     clock.start();
     QMetaObject::invokeMethod(&console, &QWidget::close, Qt::QueuedConnection);
-    QTest::qWaitFor([&] { return !console.isVisible(); }, int(kResponseBudgetMs * 10));
-    QVERIFY(!console.isVisible());
+    QVERIFY2(QTest::qWaitFor([&] { return !console.isVisible(); }, int(kResponseBudgetMs * 10)),
+             "the console is still shown after a close request during the flood");
     QVERIFY_WITHIN_BUDGET("closing the console during the flood", clock.elapsed(), kResponseBudgetMs);
     flood.Stop();
     QVERIFY(flood.Sent() > kViewParagraphs);

@@ -23,8 +23,10 @@ const int kEndMs = 8000;
 // drop and a tick or two of the window's watch (50 ms each).
 const int kDropSeenMs = 1000;
 // A drop at the opening handshake is seen only when the library's handshake
-// tries have used up the transaction's time (10 s).
-const int kHandshakeTimeMs = 10000;
+// tries have used up the transaction's time: the operation timeout, set
+// shorter than its default of 10 s for these cases.
+const double kOperationTimeoutSeconds = 2.0;
+const int kHandshakeTimeMs = int(kOperationTimeoutSeconds * 1000);
 
 
 // The software trigger mode of the device's parameter set.
@@ -82,6 +84,7 @@ void ClientDroppingDeviceFaultTest::StartDevice(const sim::CNetworkControllerSim
     m_device->SetState(state);
     QVERIFY(m_device->Start());
     m_window = std::make_unique<CLuLibClient>();
+    lulib_ILuLibAPI_SetOperationTimeout(static_cast<::ILuLibAPI*>(GetLuLibAPI().GetHandle()), kOperationTimeoutSeconds);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->FindAllControllers(true);

@@ -152,8 +152,9 @@ TEST_F(RediscoveryTest, MemoryStaysFlatOverManySearches)
     // A new object for every answer took about 5 kB per device and search;
     // what stays is the simulators' own log of the broadcasts they received
     // (some 400 bytes per device and search).
-    if (!kSanitizerHeap)
+    if (!kSanitizerHeap) {
         EXPECT_LT(grownPerSearch, 1250.0 * kDevices);
+    }
 }
 
 } // namespace lulib::test

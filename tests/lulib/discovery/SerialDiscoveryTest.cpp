@@ -314,7 +314,9 @@ TEST_F(SerialDiscoveryTest, ConnectedControllerIsKeptByTheNextSearch)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front(), ctrl);
     // The re-check asked for programming mode and a report; the port stayed
-    // the controller's, so the search sent no probe to it.
+    // the controller's, so the search sent no probe to it. The device's
+    // thread may still be reading the last of it when the search returns.
+    EXPECT_TRUE(device.WaitForReceivedBytes(4, int(TimeBoundMs(1000)))) << device.ReceivedBytes().constData();
     EXPECT_TRUE(device.ReceivedBytes().startsWith("*GA\r")) << device.ReceivedBytes().constData();
     EXPECT_FALSE(device.ReceivedBytes().contains("T\r"));
     // The controller still works.

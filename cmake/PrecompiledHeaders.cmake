@@ -1,0 +1,49 @@
+# The Qt and test framework headers nearly every source includes take most
+# of its compile: they are compiled once for a target of many sources, and
+# once for all the tests that share them.
+#
+# The compiler takes a precompiled header only into a compile with the same
+# flags and the same definitions it was made with, so it is made by a host
+# of the same kind as its users: an executable linking the libraries whose
+# definitions every user has (a definition only the users have is harmless).
+option(LULIB_PRECOMPILED_HEADERS "Compile the common Qt and test framework headers once for the tests" ON)
+
+# lulib_precompile_headers(TARGET HEADER ...)
+#   A header of TARGET's own, for a target of many sources.
+function(lulib_precompile_headers target)
+    if(LULIB_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
+# lulib_precompiled_header_host(NAME HEADERS ... LIBS ...)
+#   The host of a precompiled header: an empty program, built only for it.
+function(lulib_precompiled_header_host name)
+    cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+    if(NOT LULIB_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaderHost.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# lulib_use_precompiled_headers(TARGET HOST)
+#   The C++ sources of TARGET take HOST's header; its C sources and the
+#   automoc file (nearly empty in a test: loading the header would cost more
+#   than it saves) compile as they are. Called in TARGET's folder.
+function(lulib_use_precompiled_headers target host)
+    if(NOT LULIB_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+        if(source MATCHES "\\.c$")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+endfunction()
