@@ -64,8 +64,8 @@ QString OffScreen(const QWidget* window)
 QString WaitUntilOnScreen(const QWidget* window)
 {
     QString fault;
-    QTest::qWaitFor([&] { return (fault = OffScreen(window)).isEmpty(); }, 5000);
-    return fault;
+    const bool onScreen = QTest::qWaitFor([&] { return (fault = OffScreen(window)).isEmpty(); }, 5000);
+    return onScreen ? QString() : fault;
 }
 
 } // namespace

@@ -164,8 +164,9 @@ QNetworkDatagram ClientConsoleFloodFaultTest::OpenConsole(CUdpDlg& console, QUdp
     console.m_port->setText(QString::number(kDevicePort));
     console.m_message->setPlainText(QStringLiteral("Brivona#D"));
     console.m_sendButton->click();
-    QTest::qWaitFor([&] { return device.hasPendingDatagrams(); }, 3000);
-    return device.hasPendingDatagrams() ? device.receiveDatagram() : QNetworkDatagram();
+    if (!QTest::qWaitFor([&] { return device.hasPendingDatagrams(); }, 3000))
+        return {};
+    return device.receiveDatagram();
 }
 
 void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
@@ -218,7 +219,8 @@ void ClientConsoleFloodFaultTest::largeDatagramsNeverHoldTheConsoleLong()
     shape.perSecond = kLargeDatagramsPerSecond;
     shape.lastsMs = kLargeFloodMs;
     CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()), shape);
-    QTest::qWaitFor([&] { return !flood.Running(); }, int(kLargeFloodMs * 3));
+    QVERIFY2(QTest::qWaitFor([&] { return !flood.Running(); }, int(kLargeFloodMs * 3)),
+             "the flood did not end within three times its length");
     // What was queued when it ended is shown too.
     QTest::qWait(int(kRefreshBudgetMs));
     meter.Stop();
