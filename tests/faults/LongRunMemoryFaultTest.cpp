@@ -23,8 +23,15 @@ namespace {
 
 #ifdef LULIB_SANITIZED_BUILD
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
+// The sanitizer keeps freed blocks in quarantine and pads every block, so
+// the resident figure says little: its own count of the bytes in use does.
+const char* const kMemoryFigure = "heap in use";
+double MemoryKilobytes()
+{
+    return double(__sanitizer_get_current_allocated_bytes()) / 1024.0;
+}
+#else
 // Resident memory of this process in kB, as the kernel counts it, once the
 // heap has handed back the pages of what was freed: what is left is held.
 qint64 ResidentKilobytes()
@@ -40,15 +47,6 @@ qint64 ResidentKilobytes()
     return -1;
 }
 
-#ifdef LULIB_SANITIZED_BUILD
-// The sanitizer keeps freed blocks in quarantine and pads every block, so
-// the resident figure says little: its own count of the bytes in use does.
-const char* const kMemoryFigure = "heap in use";
-double MemoryKilobytes()
-{
-    return double(__sanitizer_get_current_allocated_bytes()) / 1024.0;
-}
-#else
 const char* const kMemoryFigure = "resident memory";
 double MemoryKilobytes()
 {
