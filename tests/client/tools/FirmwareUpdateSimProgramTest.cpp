@@ -4,7 +4,7 @@
 // simulated model. Find, connect, Firmware Update, check, upload: the run
 // ends in "Programming PASSED...", and the search after it shows the
 // version that the file brings. The waits of the chain are shortened; the
-// dialog's own tests time them at the device's pace.
+// benchmark times them at the device's pace.
 #include "FirmwareDlgTestSupport.h"
 
 #include "ClientSimFixture.h"
