@@ -124,15 +124,21 @@ void BenchFirmwareUpdate(const ClientBenchOptions& options)
         return;
     }
     const UpdateRun run = RunUpdate(window, fileName);
-    const double deviationPercent = 100.0 * (run.ms - prescribedMs) / prescribedMs;
     PrintFigure("firmware_update_file_checked", run.checked ? 1.0 : 0.0);
-    PrintFigure("firmware_update_passed", run.passed ? 1.0 : 0.0);
-    PrintFigure("firmware_update_ms", run.ms);
-    PrintFigure("firmware_update_above_prescribed_ms", run.ms - prescribedMs);
-    PrintFigure("firmware_update_deviation_percent", deviationPercent);
-    NoteTarget("firmware_update_within_5_percent_of_prescribed",
-               run.passed && std::abs(deviationPercent) <= kWithinPercent,
-               std::to_string(run.ms) + " ms beside " + std::to_string(prescribedMs) + " ms prescribed");
+    ReportUpdateAgainstPrescribed("firmware_update", run.passed, run.ms, prescribedMs, kWithinPercent);
+}
+
+void ReportUpdateAgainstPrescribed(const std::string& name, bool passed, double ms, double prescribedMs,
+                                   double withinPercent)
+{
+    const double deviationPercent = 100.0 * (ms - prescribedMs) / prescribedMs;
+    PrintFigure(name + "_passed", passed ? 1.0 : 0.0);
+    PrintFigure(name + "_ms", ms);
+    PrintFigure(name + "_above_prescribed_ms", ms - prescribedMs);
+    PrintFigure(name + "_deviation_percent", deviationPercent);
+    NoteTarget(name + "_within_" + std::to_string(int(withinPercent)) + "_percent_of_prescribed",
+               passed && std::abs(deviationPercent) <= withinPercent,
+               std::to_string(ms) + " ms beside " + std::to_string(prescribedMs) + " ms prescribed");
 }
 
 } // namespace lulib::bench

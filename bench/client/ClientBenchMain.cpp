@@ -1,6 +1,7 @@
 // Measures the desktop program in process against simulated controllers:
 // start-up beside a bare dialog, Find into the tree, a burst of device
-// messages into the log, idle CPU time and a firmware update over UDP.
+// messages into the log, idle CPU time, a firmware update over UDP and one
+// over a serial line.
 // Prints "name: value" lines. It searches the network, so it runs only inside a private network namespace
 // (bench.sh uses tests/netns-run.sh).
 #include "BenchReport.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     lulib::test::PreviousMessageHandler() = qInstallMessageHandler(lulib::test::QuietPlatformMessages);
 
     ClientBenchOptions options;
-    std::string only;   // one of "startup", "search", "burst", "firmware"; empty: all
+    std::string only;   // one of "startup", "search", "burst", "firmware", "serial-firmware"; empty: all
     options.shortForm = !qEnvironmentVariableIsEmpty("LULIB_BENCH_SHORT");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--short") == 0) {
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
                 Q_INIT_RESOURCE(LuLibClient);
             return RunStartupChild(argv[i + 1], i + 2 < argc ? argv[i + 2] : nullptr);
         } else {
-            std::fprintf(stderr, "usage: %s [--short] [--only startup|search|burst|firmware]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--short] [--only startup|search|burst|firmware|serial-firmware]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -85,7 +87,8 @@ int main(int argc, char** argv)
     } sections[] = {{"startup", BenchStartup},
                     {"search", BenchSearchAndIdle},
                     {"burst", BenchEventBurst},
-                    {"firmware", BenchFirmwareUpdate}};
+                    {"firmware", BenchFirmwareUpdate},
+                    {"serial-firmware", BenchSerialBootloaderUpdate}};
     for (const auto& section : sections) {
         if (only.empty() || only == section.name)
             section.run(options);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace lulib::bench {
 
 struct ClientBenchOptions
@@ -12,6 +14,12 @@ struct ClientBenchOptions
 // The network search's fixed waits: three probe rounds of 10 polls of 20 ms,
 // then 50 ms. No serial port is listed, so the serial part adds none.
 inline constexpr double kNetworkSearchMs = 650.0;
+
+// An update run timed beside the waits its sequence prescribes: whether it
+// passed, its time, the time above them, the deviation, and whether it kept
+// within withinPercent of them. The figures are named after name.
+void ReportUpdateAgainstPrescribed(const std::string& name, bool passed, double ms, double prescribedMs,
+                                   double withinPercent);
 
 // Process start to the main window's first paint, beside a bare dialog of
 // the same size started the same way.
@@ -26,6 +34,10 @@ void BenchEventBurst(const ClientBenchOptions& options);
 // the window's dialog, beside the sequence's prescribed waits (measured in
 // the full form only: it takes about 29 s).
 void BenchFirmwareUpdate(const ClientBenchOptions& options);
+// A whole update over a serial line through the updater's serial link at
+// the bootloader's own times, beside the pauses the link prescribes (the
+// full form only: it takes about 14 s).
+void BenchSerialBootloaderUpdate(const ClientBenchOptions& options);
 
 // The child's side of BenchStartup: shows the window ("client") or a bare
 // dialog ("bare", of size "WxH") and prints "painted: <monotonic ms>" at its

@@ -2,6 +2,7 @@
 
 #include "SerialBootloaderRecords.h"
 #include "UdpBootloaderFrames.h"
+#include "UpdateSequenceTimes.h"
 #include "platform/Sleep.h"
 #include "transport/IConnection.h"
 
@@ -9,24 +10,9 @@ namespace lulib::firmware {
 
 namespace {
 
-const int kApplicationTimeoutMs = 1000;
 const double kApplicationDataWaitSeconds = 0.5;
 const double kAnswerDataWaitSeconds = 0.1;
 const double kOpenSeconds = 0.5;
-
-struct SerialStep
-{
-    int tries;
-    int waitMs;
-    int timeoutMs;   // polls = timeout / wait
-};
-const SerialStep kConnectStep {3, 500, 5000};
-const SerialStep kEraseStep {3, 9000, 0};
-const SerialStep kEraseContinueStep {3, 500, 5000};
-const int kPauseBeforeReconnectMs = 500;
-const SerialStep kSliceStep {3, 10, 10000};
-const SerialStep kLastSliceStep {3, 500, 10000};
-const SerialStep kResetStep {3, 500, 5000};
 
 } // namespace
 
@@ -46,7 +32,7 @@ bool CSerialBootloaderLink::SendApplicationCommand(ApplicationCommand command, i
         return false;
     QByteArray answer;
     for (int round = 0; round <= tries; ++round) {
-        Sleep(ScaledMs(kApplicationTimeoutMs));
+        Sleep(ScaledMs(kSerialApplicationPauseMs));
         const qint64 available = m_connection->BytesAvailable();
         if (m_connection->WaitForReadyRead(ScaledSeconds(kApplicationDataWaitSeconds)) && available > 0)
             answer = m_connection->Read(available);
@@ -58,19 +44,20 @@ bool CSerialBootloaderLink::SendApplicationCommand(ApplicationCommand command, i
 
 bool CSerialBootloaderLink::ConnectBootloader()
 {
-    return SendSerialBootloaderRecord(kSerialConnect, QByteArray(), kConnectStep.tries, kConnectStep.waitMs,
-                                      kConnectStep.timeoutMs);
+    return SendSerialBootloaderRecord(kSerialConnect, QByteArray(), kSerialConnectStep.tries,
+                                      kSerialConnectStep.waitMs, kSerialConnectStep.timeoutMs);
 }
 
 bool CSerialBootloaderLink::EraseProgramMemory()
 {
     // The connect after the erase is always answered, so it alone proves
     // nothing: one of the erase records must have been acknowledged too.
-    const bool erased = SendSerialBootloaderRecord(kSerialEraseProgramMemory, QByteArray(), kEraseStep.tries,
-                                                   kEraseStep.waitMs, kEraseStep.timeoutMs);
-    const bool continued = SendSerialBootloaderRecord(kSerialEraseContinue, QByteArray(), kEraseContinueStep.tries,
-                                                      kEraseContinueStep.waitMs, kEraseContinueStep.timeoutMs);
-    Sleep(ScaledMs(kPauseBeforeReconnectMs));
+    const bool erased = SendSerialBootloaderRecord(kSerialEraseProgramMemory, QByteArray(), kSerialEraseStep.tries,
+                                                   kSerialEraseStep.waitMs, kSerialEraseStep.timeoutMs);
+    const bool continued =
+        SendSerialBootloaderRecord(kSerialEraseContinue, QByteArray(), kSerialEraseContinueStep.tries,
+                                   kSerialEraseContinueStep.waitMs, kSerialEraseContinueStep.timeoutMs);
+    Sleep(ScaledMs(kSerialPauseBeforeReconnectMs));
     const bool connected = ConnectBootloader();
     return (erased || continued) && connected;
 }
@@ -80,7 +67,7 @@ bool CSerialBootloaderLink::ProgramMemory(const QByteArray& chunk1)
     m_recordNumber = 0;
     for (qsizetype offset = 0; offset < chunk1.size(); offset += kProgramSliceSize) {
         const bool last = chunk1.size() - offset <= kProgramSliceSize;
-        const SerialStep& step = last ? kLastSliceStep : kSliceStep;
+        const SerialRecordStep& step = last ? kSerialLastSliceStep : kSerialSliceStep;
         // A refused slice leaves a gap in the program: the rest is not sent.
         if (!SendSerialBootloaderRecord(last ? kSerialProgramLastData : kSerialProgramData,
                                         chunk1.mid(offset, kProgramSliceSize), step.tries, step.waitMs,
@@ -92,8 +79,8 @@ bool CSerialBootloaderLink::ProgramMemory(const QByteArray& chunk1)
 
 bool CSerialBootloaderLink::ResetBootloader()
 {
-    return SendSerialBootloaderRecord(kSerialReset, QByteArray(), kResetStep.tries, kResetStep.waitMs,
-                                      kResetStep.timeoutMs);
+    return SendSerialBootloaderRecord(kSerialReset, QByteArray(), kSerialResetStep.tries, kSerialResetStep.waitMs,
+                                      kSerialResetStep.timeoutMs);
 }
 
 bool CSerialBootloaderLink::SendSerialBootloaderRecord(quint8 command, const QByteArray& data, int tries,

@@ -23,6 +23,24 @@ inline constexpr ExchangeTries kUdpEraseStep {3, 10000};
 inline constexpr ExchangeTries kUdpSliceStep {3, 1000};
 inline constexpr ExchangeTries kUdpResetStep {4, 1000};
 
+// The same over a serial line. An application command is read after each
+// pause; each try of a bootloader record pauses waitMs before it reads and
+// polls the answer up to timeoutMs (polls = timeout / wait).
+struct SerialRecordStep
+{
+    int tries;
+    int waitMs;
+    int timeoutMs;
+};
+inline constexpr int kSerialApplicationPauseMs = 1000;
+inline constexpr SerialRecordStep kSerialConnectStep {3, 500, 5000};
+inline constexpr SerialRecordStep kSerialEraseStep {3, 9000, 0};
+inline constexpr SerialRecordStep kSerialEraseContinueStep {3, 500, 5000};
+inline constexpr int kSerialPauseBeforeReconnectMs = 500;
+inline constexpr SerialRecordStep kSerialSliceStep {3, 10, 10000};
+inline constexpr SerialRecordStep kSerialLastSliceStep {3, 500, 10000};
+inline constexpr SerialRecordStep kSerialResetStep {3, 500, 5000};
+
 // The controller starts its new application before it is reached again.
 inline constexpr int kApplicationStartMs = 20000;
 inline constexpr int kReconnectMs = 10000;

@@ -20,6 +20,7 @@
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -28,8 +29,11 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <memory>
+
+#include <xcb/xcb.h>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -40,6 +44,66 @@ namespace {
 const QString kSerialNumber = QStringLiteral("0012AB001A2B");
 // Update runs wait a twentieth of the device's times.
 const double kShortTimes = 0.05;
+
+// The X server delivers the events it sends a client in order: a client
+// message of the test's own, sent to a window after a close request, comes
+// after it. Once the marker has come and the events queued before it are
+// processed, whatever the server had sent before has been handled.
+class CXcbMarker : public QAbstractNativeEventFilter
+{
+public:
+    CXcbMarker() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~CXcbMarker() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    // Sends the marker to the window and waits for it; false when it did
+    // not come within the bound or the platform is not X11.
+    bool SendAndWait(const QWidget& window)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            return false;
+        xcb_connection_t* connection = x11->connection();
+        const char name[] = "LULIB_TEST_MARKER";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        if (m_atom == XCB_ATOM_NONE)
+            return false;
+        m_seen = false;
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(window.winId());
+        event.type = m_atom;
+        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+        // A round trip through the X server and the event queue.
+        const int boundMs = int(TimeBoundMs(100));
+        if (!QTest::qWaitFor([this] { return m_seen; }, boundMs)) {
+            qWarning("The X server's marker did not come within %d ms", boundMs);
+            return false;
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE
+            || reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_atom)
+            return false;
+        m_seen = true;
+        return true;
+    }
+
+private:
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    bool m_seen = false;
+};
 
 QByteArray Frame(quint16 sequence, quint8 command)
 {
@@ -615,18 +679,19 @@ void FirmwareUpdateDlgUdpTest::closeDuringAnUpload()
             if (bySignal)
                 return;
             // Closed by hand after the run: the updater first (a close sent
-            // to it during the run may have been held for now), then the
+            // to it during the run may not have been handled yet), then the
             // window, once it is still there.
-            QTest::qWait(300);
+            if (!CXcbMarker().SendAndWait(*updater))
+                QCoreApplication::exit(2);
             if (updater->isVisible())
                 SendWindowManagerClose(*updater);
             QTimer::singleShot(0, m_window.get(), [&] {
                 const bool updaterClosed = QTest::qWaitFor([&] { return !running; }, 5000);
                 // Not taken during the run, as for any window that a modal
                 // dialog blocks: nothing closes the window after it either.
-                QTest::qWait(300);
+                const bool markerCame = CXcbMarker().SendAndWait(*m_window);
                 shownAfterTheRun = m_window->isVisible();
-                if (!updaterClosed || !SendWindowManagerClose(*m_window))
+                if (!updaterClosed || !markerCame || !SendWindowManagerClose(*m_window))
                     QCoreApplication::exit(2);
             });
         });

@@ -4,7 +4,7 @@
 // simulated model. Find, connect, Firmware Update, check, upload: the run
 // ends in "Programming PASSED...", and the search after it shows the
 // version that the file brings. The waits of the chain are shortened; the
-// dialog's own tests time them at the device's pace.
+// benchmark times them at the device's pace.
 #include "FirmwareDlgTestSupport.h"
 
 #include "ClientSimFixture.h"
@@ -24,9 +24,10 @@ using namespace lulib::test;
 
 namespace {
 
-// A quarter of the device's waits: the answers come from another process
-// on a machine that may be busy.
-const double kShortTimes = 0.25;
+// A tenth of the device's waits: twice the share the in-process tests
+// give, as the answers come from another process on a machine that may be
+// busy.
+const double kShortTimes = 0.1;
 // lulib-sim's first device: the serial number of its number 1.
 const QString kSerialNumber = QStringLiteral("0012AB000001");
 

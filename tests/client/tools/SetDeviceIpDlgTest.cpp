@@ -13,6 +13,9 @@
 #include "sim/CSetAddressResponder.h"
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
+#include "sim/RequestSequence.h"
+#include "TimeBound.h"
+#include "transport/CUdpSocket.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -35,6 +38,38 @@ const QString kEthernetAddress = QStringLiteral("10.77.0.10");
 void ClickOk(CSetDeviceIpDlg& dialog)
 {
     dialog.m_buttonBox->button(QDialogButtonBox::Ok)->click();
+}
+
+// A set-address command goes out before the call that sends it returns, so
+// a marker broadcast after the dialog has answered is heard after anything
+// the dialog sent: a responder that heard the marker first heard nothing of
+// the dialog's. The marker's own text is returned.
+QByteArray SendMarker(const QString& serialNumber)
+{
+    const QByteArray marker = "Brivona#I#" + serialNumber.toLatin1() + "#marker";
+    CUdpSocket socket;
+    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0) || socket.SendBroadcastDatagram(marker, 30311) < 0)
+        return QByteArray();
+    return marker;
+}
+
+// True when the marker is the first command the responder heard.
+bool HeardOnlyTheMarker(const sim::CSetAddressResponder& responder, const QString& serialNumber)
+{
+    const QByteArray marker = SendMarker(serialNumber);
+    if (marker.isEmpty())
+        return false;
+    // A datagram on loopback, read by the responder's thread.
+    const int boundMs = int(lulib::test::TimeBoundMs(100));
+    if (!QTest::qWaitFor([&] { return responder.Commands().Count() > 0; }, boundMs)) {
+        qWarning() << "The responder did not hear the marker within" << boundMs << "ms";
+        return false;
+    }
+    const QList<QByteArray> heard = responder.Commands().Entries();
+    if (heard == QList<QByteArray> {marker})
+        return true;
+    qWarning() << "The responder heard" << heard << "instead of only" << marker;
+    return false;
 }
 
 } // namespace
@@ -191,8 +226,7 @@ void SetDeviceIpDlgTest::refusedInputsSendNothing()
     QCOMPARE(m_modal->boxes[0].text, message);
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), wrongField);
-    QTest::qWait(300);
-    QCOMPARE(m_responder->Commands().Count(), 0);
+    QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
 }
 
 void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
@@ -209,8 +243,7 @@ void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
     dialog.m_buttonBox->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(m_modal->boxes.size(), 1);
-    QTest::qWait(300);
-    QCOMPARE(m_responder->Commands().Count(), 0);
+    QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
 }
 
 void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
@@ -279,9 +312,13 @@ void SetDeviceIpDlgTest::serialControllerWithoutAddressIsRefused()
     QCOMPARE(m_modal->boxes[0].text,
              QStringLiteral("Ip Address: the controller has not reported it, and the new name cannot be sent "
                             "without it."));
-    QTest::qWait(300);
-    QCOMPARE(device.ReceivedBytes(), QByteArray());
-    QCOMPARE(m_responder->Commands().Count(), 0);
+    QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
+    // On the controller's own line a read's requests are the first bytes the
+    // device gets.
+    QVERIFY(controller.Connect());
+    QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL));
+    QVERIFY(controller.WaitForTransaction());
+    QCOMPARE(sim::RequestSequenceMismatch(device.ReceivedBytes(), {"*GA\r", "PC\r"}), std::string());
 }
 
 LULIB_CLIENT_TEST_MAIN(SetDeviceIpDlgTest)

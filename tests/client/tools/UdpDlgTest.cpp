@@ -81,13 +81,10 @@ public:
     mutable int room = 0;
 };
 
+// Returns as soon as the condition holds, the events processed meanwhile.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return condition();
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 } // namespace

@@ -71,12 +71,14 @@ TEST_F(EepromChunkTransferTest, RefusalsAndSilenceFail)
     device.SetEepromAnswer("UR#1\rU!\r");
     EXPECT_FALSE(ProgramEepromChunk(rawSend, Chunk2(20)));
 
-    // Never a terminator: the transaction is aborted when the time is up.
+    // Never a terminator: the transaction is aborted when the time is up
+    // (a short one: the device's answer comes at once).
     device.SetEepromAnswer("UR#0\r");
+    const int timeoutMs = 300;
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(ProgramEepromChunk(rawSend, Chunk2(20), 1500));
-    EXPECT_GE(timer.elapsed(), 1400);
+    EXPECT_FALSE(ProgramEepromChunk(rawSend, Chunk2(20), timeoutMs));
+    EXPECT_GE(timer.elapsed(), timeoutMs);
     EXPECT_EQ(lulib_ILuController_GetTransaction(controller), LULIB_TRANSACTION_NONE);
 
     // A transaction already open: the raw send cannot begin, nothing is sent.

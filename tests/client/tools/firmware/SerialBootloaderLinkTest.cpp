@@ -19,7 +19,8 @@ using sim::CSerialBootloaderSim;
 const QString kSerialNumber = QStringLiteral("0012AB001A2B");
 const SerialPortSettings kApplicationSettings {12, 3, 0, 0, 0, 0, 0};
 const SerialPortSettings kBootloaderSettings {19, 3, 0, 0, 0, 0, 0};
-// Fault cases wait a twentieth of the bootloader's times.
+// Every case waits a twentieth of the bootloader's times; the benchmark
+// runs a whole update at the bootloader's own times.
 const double kShortTimes = 0.05;
 
 QByteArray Chunk1(int size)
@@ -75,6 +76,7 @@ TEST_F(SerialBootloaderLinkTest, FullUpdateAtBothSpeedsFlashesExactlyChunk1)
 {
     const QByteArray chunk1 = Chunk1(50);
     StartDevice(chunk1.size());
+    m_link.SetTimeScale(kShortTimes);
     OpenPort(kApplicationSettings);
     EXPECT_TRUE(m_link.SendApplicationCommand(ApplicationCommand::EraseEeprom, 3));
     EXPECT_TRUE(m_link.SendApplicationCommand(ApplicationCommand::ResetToBootloader, 4));
