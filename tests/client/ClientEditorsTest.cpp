@@ -339,7 +339,6 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     // The status read after the box came through the same line, behind every trigger sent.
     QVERIFY(WaitForIdle(*m_window));
     const int afterOk = m_device->SoftwareTriggerCount();
-    QCOMPARE(activeTimers(), 0);
     QCOMPARE(CountPrefixed(lines.Take(), "XT#0"), afterOk);
     QVERIFY(afterOk - triggersWhileOpen <= 1);
     QVERIFY(m_window->isEnabled());

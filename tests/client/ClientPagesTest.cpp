@@ -58,7 +58,7 @@ private:
     bool ConnectDevice(const QString& model);
     enum class Viewer { None, Failing, Recording };
     // PATH with only the stand-in's folder; the file a recording viewer
-    // writes its arguments to.
+    // appends its arguments to, one a line.
     QString InstallStubViewer(Viewer viewer = Viewer::Recording);
 
     QTemporaryDir m_dir;
