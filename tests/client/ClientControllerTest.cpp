@@ -474,9 +474,9 @@ void ClientControllerTest::sendOnlyAfterYes()
 
 void ClientControllerTest::silentDeviceIsAbortedAtTheTimeLimit()
 {
-    // The watch's 10 s, shortened to 1 s.
-    const double timeScale = 0.1;
-    const int limitMs = 1000;
+    // The watch's 10 s, shortened to 300 ms: the device is silent from the start.
+    const double timeScale = 0.03;
+    const int limitMs = 300;
     QElapsedTimer clock;
     StartSilentRead(clock);
     CLuLibClient& w = *m_window;
@@ -690,13 +690,14 @@ void ClientControllerTest::logRedrawRunsNoQueuedEvents()
     m_window->m_tabWidget->setCurrentIndex(3);
     // A queued call stands for the next library event or a user's click: it
     // must not run inside the log slot.
+    bool ran = false;
     bool ranInside = false;
     bool inSlot = true;
-    QMetaObject::invokeMethod(this, [&] { ranInside = inSlot; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [&] { ran = true; ranInside = inSlot; }, Qt::QueuedConnection);
     Log(ethernet, 0, QStringLiteral("drawn"));
     inSlot = false;
     QCOMPARE(m_window->m_logList->topLevelItemCount(), 1);
-    QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(ran, int(lulib::test::TimeBoundMs(0)));
     QVERIFY(!ranInside);
 }
 

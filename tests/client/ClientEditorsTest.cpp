@@ -288,7 +288,15 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     editor.m_swTriggerCB->setCurrentIndex(1);
     CLineCursor lines(*m_device);
 
+    // The repeat's timer: one runs while the box is open.
+    const auto activeTimers = [&editor] {
+        int active = 0;
+        for (const QTimer* timer : editor.findChildren<QTimer*>())
+            active += timer->isActive() ? 1 : 0;
+        return active;
+    };
     bool shown = false;
+    int timersWhileOpen = 0;
     bool boxEnabled = false;
     bool windowEnabled = false;
     int triggersWhileOpen = 0;
@@ -304,6 +312,7 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
         boxEnabled = box->isEnabled();
         windowEnabled = m_window->isEnabled();
         triggersWhileOpen = m_device->SoftwareTriggerCount();
+        timersWhileOpen = activeTimers();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         if (ok && ok->isEnabled())
             QTest::mouseClick(ok, Qt::LeftButton);
@@ -325,10 +334,11 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     QCOMPARE(text, QStringLiteral("Repeated software triggering started.\nPress OK to cancel."));
     // About ten a second while the box was open, none after it closed.
     QVERIFY2(triggersWhileOpen >= 4 && triggersWhileOpen <= 12, qPrintable(QString::number(triggersWhileOpen)));
+    QCOMPARE(timersWhileOpen, 1);
+    QCOMPARE(activeTimers(), 0);
+    // The status read after the box came through the same line, behind every trigger sent.
     QVERIFY(WaitForIdle(*m_window));
     const int afterOk = m_device->SoftwareTriggerCount();
-    QTest::qWait(600);
-    QCOMPARE(m_device->SoftwareTriggerCount(), afterOk);
     QCOMPARE(CountPrefixed(lines.Take(), "XT#0"), afterOk);
     QVERIFY(afterOk - triggersWhileOpen <= 1);
     QVERIFY(m_window->isEnabled());

@@ -7,6 +7,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
+#include "TimeBound.h"
 #include "sim/CSerialLuxDeviceSim.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -320,8 +322,16 @@ void ClientFilesTest::checkAgainstLightheadSendsNothing()
     // The lighthead's DC limit (0.35 A) holds in continuous mode.
     QVERIFY2(current->value() > 0 && current->value() <= 350, qPrintable(QString::number(current->value())));
     QCOMPARE(w.m_modeCB->currentData().toUInt(), LULIB_RUNNING_MODE_CONTINUOUS);
-    QTest::qWait(200);
-    QCOMPARE(m_serial->ReceivedBytes(), seen);
+    QVERIFY(w.GetTransactionController().IsNull());
+    // A software trigger through the same library and line marks the end:
+    // the device got nothing before it. It is sent from the event loop, after
+    // whatever the check may have posted there.
+    const QByteArray marker = "B\r";
+    bool sent = false;
+    QTimer::singleShot(0, this, [&] { sent = w.GetSelectedController().SendSoftwareTrigger(0); });
+    QTRY_VERIFY_WITH_TIMEOUT(sent, int(TimeBoundMs(0)));
+    QVERIFY(m_serial->WaitForReceivedBytes(seen.size() + marker.size(), int(TimeBoundMs(500))));
+    QCOMPARE(m_serial->ReceivedBytes(), seen + marker);
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientFilesTest)

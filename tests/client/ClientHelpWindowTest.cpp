@@ -5,6 +5,7 @@
 // reference this build made, shown whole with its links.
 #include "CHelpWindow.h"
 #include "CReferenceBrowser.h"
+#include "ChildProcesses.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -416,7 +418,9 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid_data()
     QTest::addColumn<QString>("message");     // empty: a browser started
     QTest::newRow("no method available") << QByteArray("echo 'xdg-open: no method available' >&2; exit 3") << 0
                                          << "No web browser could be started: xdg-open ended with exit status 3.";
-    QTest::newRow("fails after a while") << QByteArray("sleep 1; exit 4") << 1000
+    // After a few of the watch's polls; PATH holds only the stand-in, so the program is named whole.
+    const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+    QTest::newRow("fails after a while") << sleep + " 0.3; exit 4" << 300
                                          << "No web browser could be started: xdg-open ended with exit status 4.";
     QTest::newRow("killed") << QByteArray("kill -KILL $$") << 0
                             << "No web browser could be started: xdg-open was ended by signal 9.";
@@ -435,15 +439,19 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid()
     QVERIFY(help->m_outsideButton->isVisible());
     QLabel* label = Message(help);
     QVERIFY(label);
+    const QSet<qint64> children = ChildProcesses();
+    QElapsedTimer clock;
+    clock.start();
     help->m_outsideButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
     QCOMPARE(QString::fromLocal8Bit(Recorded()), Entry() + QLatin1Char('\n'));
     if (message.isEmpty()) {
-        // Watched a little past its end, it said nothing.
-        QTest::qWait(500);
+        // Once the window has seen its end (it is reaped then), it said nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(ChildProcessesEndedSince(children), int(TimeBoundMs(500)));
         QVERIFY(label->isHidden());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), int(TimeBoundMs(waitMs + 500)));
+        QVERIFY_AT_LEAST_WAIT("the failing viewer", clock.elapsed(), waitMs);
         QCOMPARE(label->text(), message);
     }
     // The reference stays shown, and the button can be tried again.

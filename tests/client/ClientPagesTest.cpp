@@ -4,15 +4,19 @@
 // viewer on PATH.
 #include "CHelpWindow.h"
 #include "CReferenceBrowser.h"
+#include "ChildProcesses.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
+#include "OutsideViewer.h"
+#include "TimeBound.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -54,7 +58,7 @@ private:
     bool ConnectDevice(const QString& model);
     enum class Viewer { None, Failing, Recording };
     // PATH with only the stand-in's folder; the file a recording viewer
-    // writes its arguments to.
+    // appends its arguments to, one a line.
     QString InstallStubViewer(Viewer viewer = Viewer::Recording);
 
     QTemporaryDir m_dir;
@@ -279,7 +283,7 @@ QString ClientPagesTest::InstallStubViewer(Viewer viewer)
     const QString stub = bin + QStringLiteral("/xdg-open");
     QByteArray script;
     if (viewer == Viewer::Recording) {
-        script = QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") + QFile::encodeName(record) +
+        script = QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '") + QFile::encodeName(record) +
                  "'\n";
     } else if (viewer == Viewer::Failing) {
         // What xdg-open does on a desktop without a web browser.
@@ -312,6 +316,7 @@ void ClientPagesTest::helpShownInTheProgramsOwnWindow()
     QVERIFY(WriteFile(index, "<html><body><h1>LuLibSDK functions</h1></body></html>"));
     QCOMPARE(FindHelpEntryPage(ProgramDir()), entry);
     const QString record = InstallStubViewer(Viewer(viewer));
+    const QSet<qint64> children = ChildProcesses();
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -333,18 +338,23 @@ void ClientPagesTest::helpShownInTheProgramsOwnWindow()
 
     // F1 itself starts nothing; the outside viewer is offered only where
     // there is one, with the page shown as its one argument.
-    QTest::qWait(300);
     QVERIFY(!QFileInfo::exists(record));
     QCOMPARE(help->m_outsideButton->isVisible(), Viewer(viewer) != Viewer::None);
     if (Viewer(viewer) == Viewer::Recording) {
+        // Once no viewer is left, every one started has written its line:
+        // the button's is the only one.
         help->m_outsideButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), 5000);
         QFile file(record);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
     } else if (Viewer(viewer) == Viewer::Failing) {
+        // Its failure is told in the window, which stays on its page.
         help->m_outsideButton->click();
-        QTest::qWait(300);
+        const QLabel* message = help->findChild<QLabel*>(QStringLiteral("m_messageLabel"));
+        QVERIFY(message);
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), int(TimeBoundMs(500)));
+        QCOMPARE(message->text(), QStringLiteral("No web browser could be started: xdg-open ended with exit status 3."));
         QVERIFY(help->isVisible());
         QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
     }
@@ -360,13 +370,20 @@ void ClientPagesTest::helpWithoutReferenceStartsNothing()
     // "doc" without its entry page, and no "doc" at all.
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("inst/doc"))));
     const QString record = InstallStubViewer();
+    const QSet<qint64> children = ChildProcesses();
     m_window = std::make_unique<CLuLibClient>();
     QVERIFY(!ShowHelp(m_window.get(), ProgramDir()));
     QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
     m_window->findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();
     m_window->m_helpButton->click();
-    QTest::qWait(500);
-    QVERIFY(!QFileInfo::exists(record));
+    // A viewer started through the same PATH marks the end: once none is
+    // left, its argument is the only one recorded.
+    COutsideViewer marker(nullptr);
+    QVERIFY(marker.Start(QStringLiteral("marker")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), int(TimeBoundMs(2000)));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("marker\n"));
     QVERIFY(!m_window->findChild<CHelpWindow*>());
 }
 

@@ -41,14 +41,17 @@ class CBusyWindow : public QDialog
 {
 public:
     bool busy = true;
+    int refusedCloses = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        if (busy)
+        if (busy) {
+            ++refusedCloses;
             event->ignore();
-        else
+        } else {
             QDialog::closeEvent(event);
+        }
     }
 };
 
@@ -254,7 +257,8 @@ void ClientProgramEndTest::signalIsAskedAgainUntilTheWindowTakesIt()
     window.show();
     QCOMPARE(std::raise(SIGTERM), 0);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, int(TimeBoundMs(kEndMs)));
-    QTest::qWait(3 * CTerminationSignals::kRetryMs);
+    // Refused, the close is asked for again.
+    QTRY_VERIFY_WITH_TIMEOUT(window.refusedCloses >= 2, int(TimeBoundMs(2 * CTerminationSignals::kRetryMs)));
     QVERIFY(window.isVisible());
     window.busy = false;
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), int(TimeBoundMs(2 * CTerminationSignals::kRetryMs)));

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -24,8 +25,9 @@ using lulib::test::TimeBoundMs;
 
 namespace {
 
-// The watch's 10 s, shortened to 1 s.
-const double kTimeScale = 0.1;
+// The watch's 10 s, shortened to 300 ms: six of its ticks, the first of
+// them well inside the limit on a busy machine.
+const double kTimeScale = 0.03;
 const int kLimitMs = int(CTransactionWatch::kTimeoutMs * kTimeScale);
 
 } // namespace
@@ -52,6 +54,10 @@ private slots:
 private:
     // Begins the transaction with the clock and waits (bounded) for the watch to end.
     bool Run(unsigned int transaction, int timeoutMs);
+    // The same at the full time limit until the device has received 'silentAt',
+    // which it leaves unanswered; then at the short one. What comes before
+    // it is never cut by the short limit.
+    bool RunUntilSilent(unsigned int transaction, const QByteArray& silentAt);
     QList<QByteArray> LinesSince(int seen) const;
 
     std::unique_ptr<sim::CNetworkProtocolSim> m_device;
@@ -112,6 +118,19 @@ bool ClientTransactionWatchTest::Run(unsigned int transaction, int timeoutMs)
     if (!m_watch->Begin(m_controller, transaction))
         return false;
     return QTest::qWaitFor([this] { return !m_watch->IsWatching(); }, timeoutMs);
+}
+
+bool ClientTransactionWatchTest::RunUntilSilent(unsigned int transaction, const QByteArray& silentAt)
+{
+    const int seen = m_device->ReceivedLines().Count();
+    m_watch->SetTimeScale(1.0);
+    m_watch->StartClock();
+    if (!m_watch->Begin(m_controller, transaction))
+        return false;
+    if (!QTest::qWaitFor([&] { return LinesSince(seen).contains(silentAt); }, 8000))
+        return false;
+    m_watch->SetTimeScale(kTimeScale);
+    return QTest::qWaitFor([this] { return !m_watch->IsWatching(); }, int(TimeBoundMs(kLimitMs)));
 }
 
 QList<QByteArray> ClientTransactionWatchTest::LinesSince(int seen) const
@@ -179,14 +198,13 @@ void ClientTransactionWatchTest::failedSendPutsTheLastReadBack_data()
 void ClientTransactionWatchTest::failedSendPutsTheLastReadBack()
 {
     QFETCH(QByteArray, silentAt);
-    m_watch->SetTimeScale(kTimeScale);
     QVERIFY(Run(LULIB_TRANSACTION_READ_ALL, 8000));   // the read that is kept
     const unsigned int readMode = m_controller.GetRunningMode();
     QVERIFY(readMode != LULIB_RUNNING_MODE_CONTINUOUS);
     m_controller.SetRunningMode(LULIB_RUNNING_MODE_CONTINUOUS);
     m_device->CutNextReply(silentAt, 0);
     m_finished->clear();
-    QVERIFY(Run(LULIB_TRANSACTION_WRITE_PARAMS, int(TimeBoundMs(kLimitMs))));
+    QVERIFY(RunUntilSilent(LULIB_TRANSACTION_WRITE_PARAMS, silentAt));
     QCOMPARE(m_failed->count(), 1);
     QVERIFY(m_failed->at(0).at(0).value<Controller>() == m_controller);
     QCOMPARE(m_failed->at(0).at(1).toBool(), true);
@@ -208,7 +226,6 @@ void ClientTransactionWatchTest::failedSendSaysWhetherTheReadWasKept()
 {
     QFETCH(bool, read);
     QFETCH(bool, listedAgain);
-    m_watch->SetTimeScale(kTimeScale);
     if (read)
         QVERIFY(Run(LULIB_TRANSACTION_READ_ALL, 8000));
     m_watch->KeepReadsOf(listedAgain ? std::vector<Controller> {m_controller} : std::vector<Controller> {});
@@ -216,7 +233,7 @@ void ClientTransactionWatchTest::failedSendSaysWhetherTheReadWasKept()
     QVERIFY(readMode != LULIB_RUNNING_MODE_CONTINUOUS);
     m_controller.SetRunningMode(LULIB_RUNNING_MODE_CONTINUOUS);
     m_device->CutNextReply("SP", 0);
-    QVERIFY(Run(LULIB_TRANSACTION_WRITE_PARAMS, int(TimeBoundMs(kLimitMs))));
+    QVERIFY(RunUntilSilent(LULIB_TRANSACTION_WRITE_PARAMS, "SP"));
     QCOMPARE(m_failed->count(), 1);
     const bool restored = read && listedAgain;
     QCOMPARE(m_failed->at(0).at(1).toBool(), restored);
@@ -255,8 +272,11 @@ void ClientTransactionWatchTest::releaseEndsTheWatchAndTheTransaction()
     // Reported by the owner once the link is down, as the window does.
     m_watch->FailSend(m_controller);
     QCOMPARE(m_failed->count(), 1);
-    // The tick has stopped: no late report follows.
-    QTest::qWait(3 * CTransactionWatch::kTickMs);
+    // The tick has stopped: no late report can follow.
+    const QTimer* tick = m_watch->findChild<QTimer*>();
+    QVERIFY(tick);
+    QVERIFY(!tick->isActive());
+    QCoreApplication::processEvents();
     QCOMPARE(m_finished->count(), 0);
     QCOMPARE(m_failed->count(), 1);
 }
