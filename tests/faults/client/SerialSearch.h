@@ -5,6 +5,8 @@
 
 #include <LuLibSDK.h>
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 namespace lulib::test {
@@ -16,9 +18,14 @@ namespace lulib::test {
 inline bool SearchSerialPortsOnly(CLuLibClient& window)
 {
     CFindDlg& find = *window.GetFindDialog();
-    find.m_ethernetCB->setChecked(false);
-    find.m_rs232CB->setChecked(true);
-    find.m_buttonBox->button(QDialogButtonBox::Ok)->click();
+    auto* ethernet = find.findChild<QCheckBox*>(QStringLiteral("m_ethernetCB"));
+    auto* serial = find.findChild<QCheckBox*>(QStringLiteral("m_rs232CB"));
+    auto* buttons = find.findChild<QDialogButtonBox*>(QStringLiteral("m_buttonBox"));
+    if (!ethernet || !serial || !buttons || !buttons->button(QDialogButtonBox::Ok))
+        return false;
+    ethernet->setChecked(false);
+    serial->setChecked(true);
+    buttons->button(QDialogButtonBox::Ok)->click();
     return find.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL;
 }
 
