@@ -221,15 +221,24 @@ void ClientConsoleFloodFaultTest::largeDatagramsNeverHoldTheConsoleLong()
     CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()), shape);
     QVERIFY2(QTest::qWaitFor([&] { return !flood.Running(); }, int(kLargeFloodMs * 3)),
              "the flood did not end within three times its length");
-    // What was queued when it ended is shown too.
-    QTest::qWait(int(kRefreshBudgetMs));
+    // What was queued when it ended is shown too: a last datagram, sent
+    // after it, is shown last (sent again while the console drains a full
+    // buffer, which drops what comes).
+    QTextDocument* document = console.m_received->document();
+    const QString last = QStringLiteral("Brivona#flood#last");
+    QVERIFY2(QTest::qWaitFor([&] {
+                 if (document->lastBlock().text() == last)
+                     return true;
+                 device.writeDatagram(last.toLatin1(), request.senderAddress(), quint16(request.senderPort()));
+                 return false;
+             }, int(lulib::test::TimeBoundMs(kRefreshBudgetMs))),
+             "a datagram sent after the flood was not shown");
     meter.Stop();
     flood.Stop();
     QVERIFY_WITHIN_BUDGET("the longest the console stood still under 60,000-byte datagrams at 200 per second",
                           meter.LongestGapMs(), kRefreshBudgetMs);
 
     // The view shows the newest datagrams, still within its bounds.
-    QTextDocument* document = console.m_received->document();
     QVERIFY2(document->characterCount() <= kViewCharacters, qPrintable(QString::number(document->characterCount())));
     QVERIFY(document->lastBlock().text().startsWith(QLatin1String("Brivona#flood#")));
     QVERIFY(flood.Sent() > kLargeDatagramsPerSecond);

@@ -5,6 +5,7 @@
 #include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "OperationTimeout.h"
 #include "UserStep.h"
 
 #include <QElapsedTimer>
@@ -24,9 +25,11 @@ const int kEndMs = 8000;
 const int kDropSeenMs = 1000;
 // A drop at the opening handshake is seen only when the library's handshake
 // tries have used up the transaction's time: the operation timeout, set
-// shorter than its default of 10 s for these cases.
+// shorter than its default of 10 s for these cases and shorter still for
+// the step.
 const double kOperationTimeoutSeconds = 2.0;
-const int kHandshakeTimeMs = int(kOperationTimeoutSeconds * 1000);
+const double kStepOperationTimeoutSeconds = 1.0;
+const int kHandshakeTimeMs = int(kStepOperationTimeoutSeconds * 1000);
 
 
 // The software trigger mode of the device's parameter set.
@@ -84,7 +87,7 @@ void ClientDroppingDeviceFaultTest::StartDevice(const sim::CNetworkControllerSim
     m_device->SetState(state);
     QVERIFY(m_device->Start());
     m_window = std::make_unique<CLuLibClient>();
-    lulib_ILuLibAPI_SetOperationTimeout(static_cast<::ILuLibAPI*>(GetLuLibAPI().GetHandle()), kOperationTimeoutSeconds);
+    SetOperationTimeout(kOperationTimeoutSeconds);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->FindAllControllers(true);
@@ -150,6 +153,7 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
         // The read-all after connect has passed its handshakes: the next ones are the step's.
         m_device->SetFault(request, DeviceFault(fault));
     }
+    SetOperationTimeout(kStepOperationTimeoutSeconds);
 
     QElapsedTimer clock;
     clock.start();
@@ -165,6 +169,7 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
     QTRY_VERIFY_WITH_TIMEOUT(LogShows(QLatin1String(kDropMessage)), kEndMs);
 
     // Usable again: the device behaves, and connecting reads it whole.
+    SetOperationTimeout(kOperationTimeoutSeconds);
     m_device->ClearFaults();
     QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
     QVERIFY(w.m_readButton->isEnabled());

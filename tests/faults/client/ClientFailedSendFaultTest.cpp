@@ -11,6 +11,7 @@
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "OperationTimeout.h"
 
 #include "TimeBound.h"
 
@@ -28,10 +29,11 @@ namespace {
 
 // The window's watch of a transaction, shortened from its 10 s. A send the
 // device leaves unfinished ends by it, or, silent at the handshake, by the
-// library's operation timeout of its blocking start.
+// library's operation timeout of its blocking start, shortened from its
+// 10 s for the send.
 const double kWatchScale = 0.2;
 const qint64 kWatchMs = qint64(CLuLibClient::kTransactionTimeoutMs * kWatchScale);
-const qint64 kLibraryOperationTimeoutMs = 10000;
+const qint64 kLibraryOperationTimeoutMs = 1000;
 const qint64 kSendBudgetMs = kLibraryOperationTimeoutMs + kWatchMs;
 const int kEndMs = int(TimeBoundMs(kSendBudgetMs));
 const int kNewDelay = 77;
@@ -150,11 +152,14 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     if (!request.isEmpty())
         m_device->SetFault(request, DeviceFault::Silent);
 
+    SetOperationTimeout(kLibraryOperationTimeoutMs / 1000.0);
+
     QElapsedTimer clock;
     clock.start();
     w.m_sendButton->click();
     QVERIFY(WaitForIdle(w, kEndMs));
     QVERIFY_WITHIN_BUDGET("Send and its read-back", clock.elapsed(), kSendBudgetMs);
+    SetOperationTimeout(kDefaultOperationTimeoutSeconds);
     QVERIFY(w.GetSelectedController().IsConnected());
     QVERIFY(w.m_sendButton->isEnabled());
 

@@ -234,6 +234,7 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
         return;
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
     bool asked = false;
+    bool sentByWindowSystem = false;
     bool openAfterAsking = false;
     bool openAfterTheRun = false;
     const bool windowSystem = QGuiApplication::platformName() == QLatin1String("xcb");
@@ -253,7 +254,8 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
         connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
             if (!asked && dialog.m_statusBox->toPlainText().endsWith(QLatin1String("Connecting to bootloader..."))) {
                 asked = true;
-                if (!windowSystem || !SendWindowManagerClose(*m_window))
+                sentByWindowSystem = windowSystem && SendWindowManagerClose(*m_window);
+                if (!sentByWindowSystem)
                     m_window->close();
                 openAfterAsking = m_window->isVisible() && dialog.isVisible();
             }
@@ -262,8 +264,17 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
         QVERIFY(asked);
         QCOMPARE(StatusLines(dialog).last(), kFailed);
         // Not taken, as for any window that a modal dialog blocks: both
-        // windows are still there once the run has ended.
-        QTest::qWait(300);
+        // windows are still there once the run has ended and the window
+        // system's close has come (one made in code is decided at once). It
+        // has come once a close the window system delivers after it, to a
+        // window the dialog does not block, has come.
+        if (sentByWindowSystem) {
+            QWidget later(&dialog, Qt::Window);
+            later.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&later));
+            QVERIFY(SendWindowManagerClose(later));
+            QTRY_VERIFY(!later.isVisible());
+        }
         openAfterTheRun = m_window->isVisible() && dialog.isVisible();
         dialog.reject();
     };

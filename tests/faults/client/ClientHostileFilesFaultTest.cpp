@@ -12,6 +12,7 @@
 #include "ClientTestMain.h"
 #include "ClippedText.h"
 #include "DescriptionPages.h"
+#include "SerialSearch.h"
 #include "TimeBound.h"
 #include "sim/CSerialLuxDeviceSim.h"
 #include "CDidDlg.h"
@@ -132,6 +133,31 @@ private:
     std::thread m_thread;
 };
 
+// Runs the event loop until what is posted to it now has run: the layouts,
+// the queued calls and the paints, which are posted at the lowest priority,
+// as the marker is after them. False when that has not happened within a
+// load's bound (the gap meter tells how long the window stood still).
+bool RunPostedWork()
+{
+    class CMarker : public QObject
+    {
+    public:
+        bool arrived = false;
+
+    protected:
+        bool event(QEvent* event) override
+        {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            arrived = true;
+            return true;
+        }
+    };
+    CMarker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+    return QTest::qWaitFor([&] { return marker.arrived; }, int(TimeBoundMs(kLoadBudgetMs)));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FileKind)
@@ -207,6 +233,8 @@ bool ClientHostileFilesFaultTest::ConnectSerialDevice()
     m_ports = std::make_unique<sim::CScopedSerialPortList>(QStringList{m_serial->PortName()});
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
+    if (!SearchSerialPortsOnly(*m_window))
+        return false;
     m_window->FindAllControllers(true);
     const QList<QTreeWidgetItem*> rows =
         m_window->m_controllersTree->findItems(QStringLiteral("LU1"), Qt::MatchExactly, 1);
@@ -320,15 +348,15 @@ void ClientHostileFilesFaultTest::hugeLightheadTextsNeverHoldTheWindowLong()
     QMetaObject::invokeMethod(w.m_loadDidButton, &QPushButton::click, Qt::QueuedConnection);
     QTRY_VERIFY(w.GetSelectedController().GetLightheadCount() == 1);
     w.repaint();
-    QTest::qWait(200);
+    QVERIFY(RunPostedWork());
     for (int tab = 0; tab < w.m_tabWidget->count(); ++tab) {
         w.m_tabWidget->setCurrentIndex(tab);
         w.repaint();
-        QTest::qWait(50);
+        QVERIFY(RunPostedWork());
     }
     w.m_tabWidget->setCurrentIndex(1);
     QMetaObject::invokeMethod(&w, &CLuLibClient::UpdateControllerActions, Qt::QueuedConnection);
-    QTest::qWait(200);
+    QVERIFY(RunPostedWork());
     meter.Stop();
     QVERIFY_WITHIN_BUDGET("the longest the window stood still loading and showing 1 MB lighthead texts",
                           meter.LongestGapMs(), kRefreshBudgetMs);

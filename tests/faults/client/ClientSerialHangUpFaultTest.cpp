@@ -1,11 +1,15 @@
 // A serial controller whose line is hung up at each step of connect, read
 // and send. The library notices no hang-up: the window ends the transaction
-// at its own time limit, gives its controls back as the library reports the
-// controller, shows what the library logged and still disconnects.
+// at its own time limit (or the library its handshake at the operation
+// timeout; the test shortens both for the step), gives its controls back as
+// the library reports the controller, shows what the library logged and
+// still disconnects.
 #include "CFaultySerialLuxSim.h"
 #include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "OperationTimeout.h"
+#include "SerialSearch.h"
 #include "UserStep.h"
 
 #include <QElapsedTimer>
@@ -16,8 +20,13 @@ using lulib::faults::DeviceFault;
 
 namespace {
 
-// The window's transaction time limit: no step outlasts it.
-const int kTransactionLimitMs = 10000;
+// The window's transaction time limit, shortened from its 10 s for the step:
+// no step outlasts it.
+const double kTimeScale = 0.1;
+const int kTransactionLimitMs = int(CLuLibClient::kTransactionTimeoutMs * kTimeScale);
+// The library's operation timeout, shortened alike for the step: a handshake
+// on the hung-up line tries until it is used up.
+const double kOperationTimeoutSeconds = kTransactionLimitMs / 1000.0;
 
 
 } // namespace
@@ -86,6 +95,7 @@ void ClientSerialHangUpFaultTest::serialHangUpAtEachStep()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     CLuLibClient& w = *m_window;
+    QVERIFY(SearchSerialPortsOnly(w));
     w.FindAllControllers(true);
     QCOMPARE(w.m_controllersTree->topLevelItemCount(), 1);
     QTreeWidgetItem* row = w.m_controllersTree->topLevelItem(0);
@@ -95,6 +105,8 @@ void ClientSerialHangUpFaultTest::serialHangUpAtEachStep()
     const lulib::ILuController controller = w.GetSelectedController();
     const int logBefore = w.GetControllerLogs().front().messages.size();
     m_serial->SetFault(request, DeviceFault(fault));
+    w.SetTimeScale(kTimeScale);
+    SetOperationTimeout(kOperationTimeoutSeconds);
 
     QElapsedTimer clock;
     clock.start();

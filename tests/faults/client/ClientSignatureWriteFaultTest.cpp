@@ -91,9 +91,10 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
 
     CDidDlg dialog;
     dialog.SetController(controller);
-    // The page's 10 s, shortened to 2 s (still longer than the library's wait).
-    const int pageWaitMs = 2000;
-    dialog.SetTimeScale(0.2);
+    // The page's 10 s, shortened to 1 s for the faulty write: the faulty
+    // page, whatever the fault, is given up at this wait.
+    const int pageWaitMs = 1000;
+    dialog.SetTimeScale(0.1);
     dialog.show();
     QVERIFY(dialog.m_writeButton->isEnabled());
     device.SetFault(request, fault);
@@ -111,7 +112,10 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
     QCOMPARE(pages, pagesSent);
 
     // The device mended (and the link back where it went): the whole flow,
-    // question, write and read-back, succeeds and gives the dialog back.
+    // question, write and read-back, succeeds and gives the dialog back. Its
+    // pages get 2 s each, far more than the two ticks of the library's
+    // worker that each takes.
+    dialog.SetTimeScale(0.2);
     device.ClearFaults();
     if (!controller.IsConnected())
         QVERIFY(controller.Connect());

@@ -37,6 +37,9 @@ namespace {
 constexpr quint16 kConsolePort = 40411;
 constexpr quint16 kSetAddressPort = 30311;
 const QString kSetAddressFailure = QStringLiteral("Can not set new address to controller!");
+// The console's pauses and its wait for the end of a serial answer (100 ms
+// of quiet), shortened fourfold: the device answers at once, in one piece.
+const double kConsoleTimeScale = 0.25;
 
 // Every hostile text carries this mark, so its place in the box is found.
 const QByteArray kMark = "HOSTILE";
@@ -165,6 +168,7 @@ void ClientToolDialogsFaultTest::consoleShowsHostileSerialAnswersAsText()
     QVERIFY(device.Start());
     sim::CScopedSerialPortList ports({&device});
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
+    console.SetTimeScale(kConsoleTimeScale);
     console.show();
     console.m_message->setPlainText(QStringLiteral("RV"));
     console.m_sendtoSerial->click();
