@@ -8,6 +8,7 @@
 #include "ClientBenchSections.h"
 #include "ClientSimFixture.h"
 #include "ProcessUsage.h"
+#include "WindowChild.h"
 
 #include <QElapsedTimer>
 
@@ -40,7 +41,7 @@ double RunBurst(CLuLibClient& window, sim::CNetworkProtocolSim& device, const st
     QElapsedTimer clock;
     clock.start();
     meter.Start();
-    window.m_readButton->click();
+    test::Child<QPushButton>(window, "m_readButton")->click();
     const bool ended = RunEventLoopUntil([&] { return window.GetTransactionController().IsNull(); }, 60000);
     const double readMs = double(clock.nsecsElapsed()) / 1e6;
     RunEventLoopFor(kDrainMs);
@@ -50,7 +51,7 @@ double RunBurst(CLuLibClient& window, sim::CNetworkProtocolSim& device, const st
     PrintFigure(prefix + "_read_ms", readMs);
     PrintFigure(prefix + "_longest_stall_ms", stallMs);
     PrintFigure(prefix + "_log_kept", logs.empty() ? 0.0 : double(logs.front().messages.size()));
-    PrintFigure(prefix + "_log_rows", double(window.m_logList->topLevelItemCount()));
+    PrintFigure(prefix + "_log_rows", double(test::Child<QTreeWidget>(window, "m_logList")->topLevelItemCount()));
     PrintFigure(prefix + "_rss_mb", ResidentMegabytes());
     return stallMs;
 }
@@ -71,7 +72,7 @@ void BenchEventBurst(const ClientBenchOptions&)
         PrintFigure("burst", std::string("not measurable (controller not found or not connected)"));
         return;
     }
-    window.m_tabWidget->setCurrentIndex(kLogTabIndex);
+    test::Child<QTabWidget>(window, "m_tabWidget")->setCurrentIndex(kLogTabIndex);
     RunEventLoopFor(100);
     PrintFigure("burst_messages", double(kBurstMessages));
     PrintFigure("burst_rss_before_mb", ResidentMegabytes());

@@ -13,6 +13,7 @@
 #include "CNetworkBootloaderSim.h"
 #include "UdpBootloaderFrames.h"
 #include "UpdateSequenceTimes.h"
+#include "WindowChild.h"
 #include "sim/CNetworkProtocolSim.h"
 
 #include <QElapsedTimer>
@@ -74,19 +75,21 @@ UpdateRun RunUpdate(CLuLibClient& window, const QString& fileName)
         if (!updater)
             return int(QDialog::Accepted);
         updater->show();
-        updater->m_fileNameEdit->setText(fileName);
-        updater->m_checkFirmwareButton->click();
-        run.checked = updater->m_updateFirmwareButton->isEnabled();
+        test::Child<QLineEdit>(*updater, "m_fileNameEdit")->setText(fileName);
+        test::Child<QPushButton>(*updater, "m_checkFirmwareButton")->click();
+        run.checked = test::Child<QPushButton>(*updater, "m_updateFirmwareButton")->isEnabled();
         if (!run.checked)
             return int(QDialog::Rejected);
         QElapsedTimer clock;
         clock.start();
-        updater->m_updateFirmwareButton->click();
+        test::Child<QPushButton>(*updater, "m_updateFirmwareButton")->click();
         run.ms = double(clock.nsecsElapsed()) / 1e6;
-        run.passed = updater->m_statusBox->toPlainText().contains(QStringLiteral("Programming PASSED..."));
+        run.passed = test::Child<QTextEdit>(*updater, "m_statusBox")
+                         ->toPlainText()
+                         .contains(QStringLiteral("Programming PASSED..."));
         return int(QDialog::Rejected);
     };
-    window.m_firmwareUpdateButton->click();
+    test::Child<QPushButton>(window, "m_firmwareUpdateButton")->click();
     return run;
 }
 

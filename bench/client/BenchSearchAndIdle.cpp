@@ -9,6 +9,7 @@
 #include "ProcessUsage.h"
 
 #include "CFindDlg.h"
+#include "WindowChild.h"
 
 #include <LuLibSDK.h>
 
@@ -49,8 +50,8 @@ double WindowSearchMs(CLuLibClient& window)
 {
     QElapsedTimer clock;
     clock.start();
-    window.m_findButton->click();
-    window.m_controllersTree->viewport()->repaint();
+    test::Child<QPushButton>(window, "m_findButton")->click();
+    test::Child<QTreeWidget>(window, "m_controllersTree")->viewport()->repaint();
     return ElapsedMs(clock);
 }
 
@@ -71,7 +72,8 @@ void MeasureIdle(CLuLibClient& window, int listed, double windowSeconds)
     // First with nothing connected, so the connected one's share shows.
     RunEventLoopFor(300);
     PrintFigure("idle_none_connected_cpu_percent_of_core", IdleCpuPercent(windowSeconds));
-    const bool connected = test::SelectAndConnect(window, window.m_controllersTree->topLevelItem(0));
+    const bool connected =
+        test::SelectAndConnect(window, test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItem(0));
     PrintFigure("idle_connected", connected ? 1.0 : 0.0);
     // The connect's own traffic settles before the window.
     RunEventLoopFor(300);
@@ -112,7 +114,7 @@ void BenchSearchAndIdle(const ClientBenchOptions& options)
         std::vector<double> tree;
         for (int i = 0; i < repetitions; ++i)
             tree.push_back(WindowSearchMs(window));
-        const int rows = window.m_controllersTree->topLevelItemCount();
+        const int rows = test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItemCount();
         const double treeMs = Median(tree);
         const double above = treeMs - kNetworkSearchMs;
         PrintFigure("tree_search_" + n + "_ms", treeMs);

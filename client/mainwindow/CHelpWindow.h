@@ -27,12 +27,6 @@ public:
     // Shows the reference's entry page; the reference is the folder it lies in.
     void ShowPage(const QString& entryPage);
 
-    CReferenceBrowser* m_browser;
-    QLabel* m_messageLabel;
-    QPushButton* m_backButton;
-    QPushButton* m_forwardButton;
-    QPushButton* m_outsideButton;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -44,6 +38,12 @@ private slots:
 
 private:
     void OpenOutsideLink(const QUrl& link);
+
+    CReferenceBrowser* m_browser;
+    QLabel* m_messageLabel;
+    QPushButton* m_backButton;
+    QPushButton* m_forwardButton;
+    QPushButton* m_outsideButton;
 
     COutsideViewer* m_viewer;
 };

@@ -79,8 +79,6 @@ public:
     void SetLastFirmwareFile(const QString& fileName) override { m_lastFirmwareFile = fileName; }
     QWidget* UpdaterParent() override { return this; }
 
-    QString m_lastFirmwareFile;
-
 public slots:
     void OnFindAllControllers();
     void OnSetIpController();
@@ -150,6 +148,7 @@ private:
     QString m_paramFileDir;
     QString m_didFileFilter;
     QString m_didFileDir;
+    QString m_lastFirmwareFile;
     bool m_searching = false;
     CTransactionWatch m_transactionWatch;
     CControllerEventLogs m_eventLogs;

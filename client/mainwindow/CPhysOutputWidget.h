@@ -53,6 +53,14 @@ public:
         QList<QWidget*> Widgets() const;
     };
 
+    // The rows of the attached controller's outputs, in channel order.
+    const QList<CurrentOutputRow>& CurrentRows() const { return m_currentRows; }
+    const QList<VoltageOutputRow>& VoltageRows() const { return m_voltageRows; }
+
+private:
+    QLabel* MakeHeaderLabel(const char* objectName, const QString& text);
+    void PlaceRow(int gridRow, const QList<QLabel*>& header, const QList<QWidget*>& widgets);
+
     QGridLayout* m_gridLayout = nullptr;
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;
@@ -64,11 +72,6 @@ public:
     QLabel* m_label8 = nullptr;
     QList<CurrentOutputRow> m_currentRows;
     QList<VoltageOutputRow> m_voltageRows;
-
-private:
-    QLabel* MakeHeaderLabel(const char* objectName, const QString& text);
-    void PlaceRow(int gridRow, const QList<QLabel*>& header, const QList<QWidget*>& widgets);
-
     ILuController m_controller;
     double m_currentScale = 1000.0;
     double m_voltageScale = 1.0;

@@ -103,6 +103,7 @@ CTriggerWidget::CTriggerWidget(QWidget* parent, Qt::WindowFlags flags)
     m_edgeCB->hide();
 
     m_swTriggerLabel = new QLabel(BaseText("Test SW Trigger"), this);
+    m_swTriggerLabel->setObjectName(QStringLiteral("m_swTriggerLabel"));
     m_swTriggerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_swTriggerLabel->hide();
     m_swTriggerCB = new QComboBox(this);
@@ -123,6 +124,7 @@ CTriggerWidget::CTriggerWidget(QWidget* parent, Qt::WindowFlags flags)
     m_label2 = MakeHeaderLabel(this, "m_label2", "On Time\n[µs]");
     m_label3 = MakeHeaderLabel(this, "m_label3", "\tOff Time\n[µs]");
     m_offTimeCheck = new QCheckBox(this);
+    m_offTimeCheck->setObjectName(QStringLiteral("m_offTimeCheck"));
     m_offTimeCheck->setAccessibleName(tr("Off Time"));
     m_offTimeCheck->hide();
     connect(m_offTimeCheck, &QCheckBox::stateChanged, this, &CTriggerWidget::OnOffTimeChanged);

@@ -59,20 +59,8 @@ public:
         QList<QWidget*> ModeWidgets() const;
     };
 
-    QGridLayout* m_gridLayout = nullptr;
-    QLabel* m_edgeLabel = nullptr;
-    QComboBox* m_edgeCB = nullptr;
-    QLabel* m_swTriggerLabel = nullptr;
-    QComboBox* m_swTriggerCB = nullptr;
-    QLabel* m_label0 = nullptr;
-    QLabel* m_label1 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QLabel* m_label3 = nullptr;
-    QCheckBox* m_offTimeCheck = nullptr;
-    QLabel* m_label4 = nullptr;
-    QLabel* m_label6 = nullptr;
-    QLabel* m_label7 = nullptr;
-    QList<TriggerRow> m_rows;
+    // The rows of the inputs the attached controller has, in input order.
+    const QList<TriggerRow>& Rows() const { return m_rows; }
 
 public slots:
     void OnTriggerButton();
@@ -87,6 +75,20 @@ private:
     void RepeatSoftwareTrigger();
     void ToggleTriggerActive(int index);
 
+    QGridLayout* m_gridLayout = nullptr;
+    QLabel* m_edgeLabel = nullptr;
+    QComboBox* m_edgeCB = nullptr;
+    QLabel* m_swTriggerLabel = nullptr;
+    QComboBox* m_swTriggerCB = nullptr;
+    QLabel* m_label0 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QCheckBox* m_offTimeCheck = nullptr;
+    QLabel* m_label4 = nullptr;
+    QLabel* m_label6 = nullptr;
+    QLabel* m_label7 = nullptr;
+    QList<TriggerRow> m_rows;
     ITriggerWidgetHost* m_host = nullptr;
     ILuController m_controller;
     double m_timeScale = 1000000.0;

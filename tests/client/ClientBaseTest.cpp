@@ -7,6 +7,7 @@
 #include "IpAddress.h"
 #include "TTreeWidgetItem.h"
 #include "CFindDlg.h"
+#include "WindowChild.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -259,13 +260,14 @@ void ClientBaseTest::findDialogMasks()
     QCOMPARE(dialog.objectName(), QStringLiteral("ui_CFindDlg"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Find Controllers"));
     QCOMPARE(dialog.size(), QSize(330, 353));
-    QVERIFY(dialog.m_ethernetCB->isChecked() && dialog.m_rs232CB->isChecked());
+    QVERIFY(test::Child<QCheckBox>(dialog, "m_ethernetCB")->isChecked()
+            && test::Child<QCheckBox>(dialog, "m_rs232CB")->isChecked());
     QCOMPARE(dialog.GetConnectionType(), 29u);
     QCOMPARE(dialog.GetControllerModels(), QStringLiteral("LU1,LU6,ENLUX,HVLUX,ENLU4"));
     dialog.show();
-    dialog.m_ethernetCB->setChecked(ethernet);
-    dialog.m_rs232CB->setChecked(rs232);
-    dialog.m_buttonBox->button(QDialogButtonBox::Ok)->click();
+    test::Child<QCheckBox>(dialog, "m_ethernetCB")->setChecked(ethernet);
+    test::Child<QCheckBox>(dialog, "m_rs232CB")->setChecked(rs232);
+    test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.GetConnectionType(), mask);
 }
@@ -274,10 +276,10 @@ void ClientBaseTest::findDialogCancelRestoresBoxes()
 {
     CFindDlg dialog;
     dialog.show();
-    dialog.m_rs232CB->setChecked(false);
-    dialog.m_buttonBox->button(QDialogButtonBox::Cancel)->click();
+    test::Child<QCheckBox>(dialog, "m_rs232CB")->setChecked(false);
+    test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(dialog.m_rs232CB->isChecked());
+    QVERIFY(test::Child<QCheckBox>(dialog, "m_rs232CB")->isChecked());
     QCOMPARE(dialog.GetConnectionType(), 29u);
 }
 
@@ -286,10 +288,10 @@ void ClientBaseTest::findDialogEscapeKeepsUnacceptedBoxes()
     CFindDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.m_ethernetCB->setChecked(false);
+    test::Child<QCheckBox>(dialog, "m_ethernetCB")->setChecked(false);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(!dialog.m_ethernetCB->isChecked());
+    QVERIFY(!test::Child<QCheckBox>(dialog, "m_ethernetCB")->isChecked());
     QCOMPARE(dialog.GetConnectionType(), 29u);
 }
 

@@ -12,6 +12,7 @@
 #include "CFindDlg.h"
 #include "CSetDeviceIpDlg.h"
 #include "CUdpDlg.h"
+#include "WindowChild.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"
@@ -119,7 +120,7 @@ void ClientControllerTest::init()
     m_setAddressResult = QDialog::Accepted;
     Modal().exec = [this](QDialog* dialog) {
         if (auto* console = qobject_cast<CUdpDlg*>(dialog)) {
-            m_consoleAddress = console->m_address->text();
+            m_consoleAddress = test::Child<QLineEdit>(*console, "m_address")->text();
             m_connectedDuringConsole = !m_window->GetSelectedController().IsNull()
                                        && m_window->GetSelectedController().IsConnected();
             if (m_unplugDuringConsole)
@@ -127,7 +128,7 @@ void ClientControllerTest::init()
             return int(QDialog::Rejected);
         }
         if (auto* setAddress = qobject_cast<CSetDeviceIpDlg*>(dialog)) {
-            m_setAddressShown = setAddress->m_ipAddress->text();
+            m_setAddressShown = test::Child<QLineEdit>(*setAddress, "m_ipAddress")->text();
             return m_setAddressResult;
         }
         ++m_findDialogRuns;
@@ -171,13 +172,13 @@ void ClientControllerTest::StartWindowAndFind()
 {
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
-    m_window->m_findButton->click();
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();
 }
 
 QTreeWidgetItem* ClientControllerTest::Row(const QString& connection) const
 {
     const QList<QTreeWidgetItem*> rows =
-        m_window->m_controllersTree->findItems(connection, Qt::MatchExactly, 0);
+        test::Child<QTreeWidget>(*m_window, "m_controllersTree")->findItems(connection, Qt::MatchExactly, 0);
     return rows.size() == 1 ? rows.front() : nullptr;
 }
 
@@ -186,14 +187,14 @@ Controller ClientControllerTest::Select(const QString& connection)
     QTreeWidgetItem* row = Row(connection);
     if (!row)
         return Controller();
-    m_window->m_controllersTree->setCurrentItem(row);
+    test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(row);
     row->setSelected(true);
     return static_cast<TTreeWidgetItem<Controller>*>(row)->GetValue();
 }
 
 void ClientControllerTest::ConnectSelected()
 {
-    m_window->m_connectButton->click();
+    test::Child<QPushButton>(*m_window, "m_connectButton")->click();
     QVERIFY(test::WaitForIdle(*m_window, 8000));
     QVERIFY(m_window->GetSelectedController().IsConnected());
 }
@@ -205,13 +206,13 @@ void ClientControllerTest::StartSilentRead(QElapsedTimer& clock)
     ConnectSelected();
     m_sims[0]->CutNextReply("RA", 1);
     clock.start();
-    m_window->m_readButton->click();
+    test::Child<QPushButton>(*m_window, "m_readButton")->click();
     QVERIFY(!m_window->GetTransactionController().IsNull());
 }
 
 QStringList ClientControllerTest::LogRow(int row) const
 {
-    const QTreeWidgetItem* item = m_window->m_logList->topLevelItem(row);
+    const QTreeWidgetItem* item = test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItem(row);
     if (!item)
         return {};
     return {item->text(0), item->text(1), item->text(2), item->text(3)};
@@ -226,7 +227,7 @@ void ClientControllerTest::findListsEveryFamily()
 {
     StartWindowAndFind();
     QCOMPARE(m_findDialogRuns, 1);
-    QTreeWidget* tree = m_window->m_controllersTree;
+    QTreeWidget* tree = test::Child<QTreeWidget>(*m_window, "m_controllersTree");
     QCOMPARE(tree->topLevelItemCount(), 4);
 
     struct Expected
@@ -248,10 +249,10 @@ void ClientControllerTest::findListsEveryFamily()
         QCOMPARE(row->icon(0).pixmap(16).toImage(), QIcon(e.icon).pixmap(16).toImage());
     }
     QCOMPARE(m_window->GetControllerLogs().size(), size_t(4));
-    QVERIFY(m_window->m_lastOpTime->text().endsWith(QStringLiteral(" [ms]")));
+    QVERIFY(test::Child<QLabel>(*m_window, "m_lastOpTime")->text().endsWith(QStringLiteral(" [ms]")));
     // Nothing selected after a search: only Find.
-    QVERIFY(m_window->m_findButton->isEnabled());
-    QVERIFY(!m_window->m_connectButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_findButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(*m_window, "m_connectButton")->isEnabled());
 }
 
 void ClientControllerTest::cancelledFindKeepsTreeAndSelection()
@@ -261,14 +262,14 @@ void ClientControllerTest::cancelledFindKeepsTreeAndSelection()
     QVERIFY(!selected.IsNull());
     m_findDialogResult = QDialog::Rejected;
     const int discoveries = m_sims[0]->DiscoveryRequestCount();
-    m_window->m_findButton->click();
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();
     QCOMPARE(m_findDialogRuns, 2);
     QCOMPARE(m_sims[0]->DiscoveryRequestCount(), discoveries);
-    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 4);
+    QCOMPARE(test::Child<QTreeWidget>(*m_window, "m_controllersTree")->topLevelItemCount(), 4);
     QVERIFY(m_window->GetSelectedController() == selected);
-    QVERIFY(m_window->m_connectButton->isEnabled());
-    QVERIFY(m_window->m_tabWidget->isTabEnabled(4));   // attached again
-    const int shownMs = m_window->m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_connectButton")->isEnabled());
+    QVERIFY(test::Child<QTabWidget>(*m_window, "m_tabWidget")->isTabEnabled(4));   // attached again
+    const int shownMs = test::Child<QLabel>(*m_window, "m_lastOpTime")->text().section(QLatin1Char(' '), 0, 0).toInt();
     // Nothing was searched.
     QVERIFY_WITHIN_BUDGET("the cancelled search", shownMs, 0);
 }
@@ -286,31 +287,34 @@ void ClientControllerTest::connectReadsAllAndShowsIdentity()
 
     CLuLibClient& w = *m_window;
     QCOMPARE(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Connected"));
-    QCOMPARE(w.m_typeLabel->text(), QStringLiteral("ENLU1"));
-    QCOMPARE(w.m_userNameLabel->text(), QStringLiteral("Sim 0"));
-    QCOMPARE(w.m_fwVersionLabel->text(), device.Identity().firmwareVersion);
-    QVERIFY(!w.m_uniqueLabel->text().isEmpty());
-    QCOMPARE(w.m_statusTable->item(0, 0)->text(), QStringLiteral("Controller Vendor"));
-    QCOMPARE(w.m_statusTable->item(0, 1)->text(), QStringLiteral("Brivona"));
-    QCOMPARE(w.m_statusTable->item(1, 1)->text(), device.Identity().serialNumber);
-    QCOMPARE(w.m_statusTable->item(2, 1)->text(), device.Identity().hardwareVersion);
-    QVERIFY(!w.m_progressBar->isVisible());
-    QVERIFY(w.m_lastOpTime->text().endsWith(QStringLiteral(" [ms]")));
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->text(), QStringLiteral("ENLU1"));
+    QCOMPARE(test::Child<QLabel>(w, "m_userNameLabel")->text(), QStringLiteral("Sim 0"));
+    QCOMPARE(test::Child<QLabel>(w, "m_fwVersionLabel")->text(), device.Identity().firmwareVersion);
+    QVERIFY(!test::Child<QLabel>(w, "m_uniqueLabel")->text().isEmpty());
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(0, 0)->text(), QStringLiteral("Controller Vendor"));
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(0, 1)->text(), QStringLiteral("Brivona"));
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(1, 1)->text(), device.Identity().serialNumber);
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(2, 1)->text(), device.Identity().hardwareVersion);
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QVERIFY(test::Child<QLabel>(w, "m_lastOpTime")->text().endsWith(QStringLiteral(" [ms]")));
 
     // Another selection detaches the panels from it but keeps it connected.
     const Controller ethernet = w.GetSelectedController();
     Select(kHighPowerAddress);
     QVERIFY(ethernet.IsConnected());
-    QCOMPARE(w.m_typeLabel->text(), QStringLiteral("HVLU1"));
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->text(), QStringLiteral("HVLU1"));
     QCOMPARE(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Connected"));
     // No selection: every tab disabled, every value empty.
-    w.m_controllersTree->clearSelection();
-    for (int i = 0; i < w.m_tabWidget->count(); ++i)
-        QVERIFY(!w.m_tabWidget->isTabEnabled(i));
-    for (QLabel* label : {w.m_typeLabel, w.m_userNameLabel, w.m_uniqueLabel, w.m_fwVersionLabel,
-                          w.m_temperatureLabel, w.m_faultCodeLabel, w.m_inputVoltageLabel, w.m_maxInputPowerLabel})
+    test::Child<QTreeWidget>(w, "m_controllersTree")->clearSelection();
+    for (int i = 0; i < test::Child<QTabWidget>(w, "m_tabWidget")->count(); ++i)
+        QVERIFY(!test::Child<QTabWidget>(w, "m_tabWidget")->isTabEnabled(i));
+    for (QLabel* label :
+         {test::Child<QLabel>(w, "m_typeLabel"), test::Child<QLabel>(w, "m_userNameLabel"),
+          test::Child<QLabel>(w, "m_uniqueLabel"), test::Child<QLabel>(w, "m_fwVersionLabel"),
+          test::Child<QLabel>(w, "m_temperatureLabel"), test::Child<QLabel>(w, "m_faultCodeLabel"),
+          test::Child<QLabel>(w, "m_inputVoltageLabel"), test::Child<QLabel>(w, "m_maxInputPowerLabel")})
         QVERIFY2(label->text().isEmpty(), qPrintable(label->objectName()));
-    QCOMPARE(w.m_modeCB->count(), 0);
+    QCOMPARE(test::Child<QComboBox>(w, "m_modeCB")->count(), 0);
 }
 
 void ClientControllerTest::enableRules()
@@ -323,15 +327,15 @@ void ClientControllerTest::enableRules()
         std::function<bool()> enabled;
     };
     const std::vector<Control> controls = {
-        {"find", [&] { return w.m_findButton->isEnabled(); }},
-        {"set address", [&] { return w.m_setIpButton->isEnabled(); }},
-        {"connect", [&] { return w.m_connectButton->isEnabled(); }},
-        {"disconnect", [&] { return w.m_disconnectButton->isEnabled(); }},
-        {"parameters tab", [&] { return w.m_tabWidget->isTabEnabled(0); }},
-        {"lightheads tab", [&] { return w.m_tabWidget->isTabEnabled(1); }},
-        {"read", [&] { return w.m_readButton->isEnabled(); }},
-        {"send", [&] { return w.m_sendButton->isEnabled(); }},
-        {"firmware update", [&] { return w.m_firmwareUpdateButton->isEnabled(); }},
+        {"find", [&] { return test::Child<QPushButton>(w, "m_findButton")->isEnabled(); }},
+        {"set address", [&] { return test::Child<QPushButton>(w, "m_setIpButton")->isEnabled(); }},
+        {"connect", [&] { return test::Child<QPushButton>(w, "m_connectButton")->isEnabled(); }},
+        {"disconnect", [&] { return test::Child<QPushButton>(w, "m_disconnectButton")->isEnabled(); }},
+        {"parameters tab", [&] { return test::Child<QTabWidget>(w, "m_tabWidget")->isTabEnabled(0); }},
+        {"lightheads tab", [&] { return test::Child<QTabWidget>(w, "m_tabWidget")->isTabEnabled(1); }},
+        {"read", [&] { return test::Child<QPushButton>(w, "m_readButton")->isEnabled(); }},
+        {"send", [&] { return test::Child<QPushButton>(w, "m_sendButton")->isEnabled(); }},
+        {"firmware update", [&] { return test::Child<QPushButton>(w, "m_firmwareUpdateButton")->isEnabled(); }},
     };
     // Each state, in the order of the controls above.
     struct Case
@@ -385,7 +389,7 @@ void ClientControllerTest::modeComboFollowsOfferedModes()
     };
     for (const Case& c : cases) {
         Select(c.connection);
-        QComboBox* box = m_window->m_modeCB;
+        QComboBox* box = test::Child<QComboBox>(*m_window, "m_modeCB");
         QStringList entries;
         for (int i = 0; i < box->count(); ++i)
             entries << box->itemText(i);
@@ -408,9 +412,9 @@ void ClientControllerTest::labelFormatsAndPlainDeviceTexts()
     Select(kEthernetAddress);
     ConnectSelected();
     CLuLibClient& w = *m_window;
-    QCOMPARE(w.m_userNameLabel->text(), html.userDefinedName);
-    QCOMPARE(w.m_userNameLabel->textFormat(), Qt::PlainText);
-    QCOMPARE(w.m_typeLabel->textFormat(), Qt::PlainText);
+    QCOMPARE(test::Child<QLabel>(w, "m_userNameLabel")->text(), html.userDefinedName);
+    QCOMPARE(test::Child<QLabel>(w, "m_userNameLabel")->textFormat(), Qt::PlainText);
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->textFormat(), Qt::PlainText);
 
     struct Case
     {
@@ -426,9 +430,9 @@ void ClientControllerTest::labelFormatsAndPlainDeviceTexts()
         device.SetState(state);
         QTest::keyClick(&w, Qt::Key_F5);
         QVERIFY(test::WaitForIdle(*m_window, 8000));
-        QCOMPARE(w.m_temperatureLabel->text(), QString::fromLatin1(c.shownTemperature));
-        QCOMPARE(w.m_inputVoltageLabel->text(), QString::fromLatin1(c.shownVoltage));
-        QCOMPARE(w.m_maxInputPowerLabel->text(), QString::fromLatin1(c.shownPower));
+        QCOMPARE(test::Child<QLabel>(w, "m_temperatureLabel")->text(), QString::fromLatin1(c.shownTemperature));
+        QCOMPARE(test::Child<QLabel>(w, "m_inputVoltageLabel")->text(), QString::fromLatin1(c.shownVoltage));
+        QCOMPARE(test::Child<QLabel>(w, "m_maxInputPowerLabel")->text(), QString::fromLatin1(c.shownPower));
     }
 }
 
@@ -439,11 +443,12 @@ void ClientControllerTest::sendOnlyAfterYes()
     Select(kEthernetAddress);
     ConnectSelected();
     CLuLibClient& w = *m_window;
-    w.m_modeCB->setCurrentIndex(w.m_modeCB->findText("Continuous"));
+    test::Child<QComboBox>(w, "m_modeCB")
+        ->setCurrentIndex(test::Child<QComboBox>(w, "m_modeCB")->findText("Continuous"));
     int seenBefore = device.ReceivedLines().Count();
 
     m_modal->answer = QMessageBox::No;
-    w.m_sendButton->click();
+    test::Child<QPushButton>(w, "m_sendButton")->click();
     QCOMPARE(m_modal->boxes.size(), 1);
     QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
     QCOMPARE(m_modal->boxes[0].text, QStringLiteral("Set new params?\n"));
@@ -457,8 +462,8 @@ void ClientControllerTest::sendOnlyAfterYes()
     QVERIFY(w.GetTransactionController().IsNull());
 
     m_modal->answer = QMessageBox::Yes;
-    w.m_sendButton->click();
-    QVERIFY(w.m_progressBar->isVisible());
+    test::Child<QPushButton>(w, "m_sendButton")->click();
+    QVERIFY(test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
     QVERIFY(test::WaitForIdle(*m_window, 8000));
     const QList<QByteArray> lines = device.ReceivedLines().Entries().mid(seenBefore);
     // The parameter set ends with its store command, then the read-back.
@@ -468,8 +473,8 @@ void ClientControllerTest::sendOnlyAfterYes()
                                         "SP", "-", "+", "RA", "-"};
     QCOMPARE(lines, expected);
     QCOMPARE(device.State().modeCode, 2);   // continuous, as chosen in the box
-    QCOMPARE(w.m_modeCB->currentText(), QStringLiteral("Continuous"));
-    QVERIFY(!w.m_progressBar->isVisible());
+    QCOMPARE(test::Child<QComboBox>(w, "m_modeCB")->currentText(), QStringLiteral("Continuous"));
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
 }
 
 void ClientControllerTest::silentDeviceIsAbortedAtTheTimeLimit()
@@ -481,17 +486,17 @@ void ClientControllerTest::silentDeviceIsAbortedAtTheTimeLimit()
     StartSilentRead(clock);
     CLuLibClient& w = *m_window;
     w.SetTimeScale(timeScale);
-    QVERIFY(w.m_progressBar->isVisible());
-    QVERIFY(!w.m_readButton->isEnabled());
+    QVERIFY(test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QVERIFY(!test::Child<QPushButton>(w, "m_readButton")->isEnabled());
     QVERIFY(test::WaitForIdle(*m_window, int(lulib::test::TimeBoundMs(limitMs))));
     QVERIFY_AT_LEAST_WAIT("the watched read", clock.elapsed(), limitMs);
-    const int shownMs = w.m_lastOpTime->text().section(QLatin1Char(' '), 0, 0).toInt();
+    const int shownMs = test::Child<QLabel>(w, "m_lastOpTime")->text().section(QLatin1Char(' '), 0, 0).toInt();
     QVERIFY_AT_LEAST_WAIT("the time shown", shownMs, limitMs);
     QVERIFY_WITHIN_BUDGET("the time shown", shownMs, limitMs);
-    QVERIFY(!w.m_progressBar->isVisible());
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
     QCOMPARE(w.GetSelectedController().GetTransaction(), LULIB_TRANSACTION_NONE);
-    QVERIFY(w.m_findButton->isEnabled());
-    QCOMPARE(w.m_readButton->isEnabled(), w.GetSelectedController().IsConnected());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
+    QCOMPARE(test::Child<QPushButton>(w, "m_readButton")->isEnabled(), w.GetSelectedController().IsConnected());
 }
 
 void ClientControllerTest::deviceMessagesBecomeLogRows()
@@ -501,15 +506,20 @@ void ClientControllerTest::deviceMessagesBecomeLogRows()
     Select(kEthernetAddress);
     ConnectSelected();
     CLuLibClient& w = *m_window;
-    w.m_tabWidget->setCurrentIndex(3);
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(3);
     device.InjectLines("RA", {"XL#1#1016#2#3", "XL#5#1017#0#0"});
     QTest::keyClick(&w, Qt::Key_F5);
     QVERIFY(test::WaitForIdle(*m_window, 8000));
-    QTRY_VERIFY_WITH_TIMEOUT(w.m_logList->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3).size() == 1,
+    QTRY_VERIFY_WITH_TIMEOUT(test::Child<QTreeWidget>(w, "m_logList")
+                                     ->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3)
+                                     .size()
+                                 == 1,
                              3000);
     // Newest first; a priority beyond the table shows as its number.
-    const int top = w.m_logList->indexOfTopLevelItem(
-        w.m_logList->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3).front());
+    const int top = test::Child<QTreeWidget>(w, "m_logList")
+                        ->indexOfTopLevelItem(test::Child<QTreeWidget>(w, "m_logList")
+                                                  ->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3)
+                                                  .front());
     QCOMPARE(LogRow(top).mid(1), QStringList({"5", "Controller", "Empty message."}));
     QCOMPARE(LogRow(top + 1).mid(1),
              QStringList({"WARNING", "Controller",
@@ -517,13 +527,16 @@ void ClientControllerTest::deviceMessagesBecomeLogRows()
     QVERIFY(QRegularExpression("^\\d{4}\\.\\d\\d\\.\\d\\d_\\d\\d:\\d\\d:\\d\\d$").match(LogRow(top)[0]).hasMatch());
 
     // The filter compares numbers: "Critical Error" keeps priority 5, hides 1.
-    w.m_logPriorityBox->setCurrentText(QStringLiteral("Critical Error"));
-    QCOMPARE(w.m_logList->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3).size(), 1);
-    for (int i = 0; i < w.m_logList->topLevelItemCount(); ++i)
+    test::Child<QComboBox>(w, "m_logPriorityBox")->setCurrentText(QStringLiteral("Critical Error"));
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")
+                 ->findItems(QStringLiteral("Empty message."), Qt::MatchExactly, 3)
+                 .size(),
+             1);
+    for (int i = 0; i < test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(); ++i)
         QVERIFY(LogRow(i)[1] != QStringLiteral("WARNING") && LogRow(i)[1] != QStringLiteral("INFO"));
-    const int shownFiltered = w.m_logList->topLevelItemCount();
-    w.m_logPriorityBox->setCurrentText(QStringLiteral("Info"));
-    QVERIFY(w.m_logList->topLevelItemCount() > shownFiltered);
+    const int shownFiltered = test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount();
+    test::Child<QComboBox>(w, "m_logPriorityBox")->setCurrentText(QStringLiteral("Info"));
+    QVERIFY(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount() > shownFiltered);
 }
 
 void ClientControllerTest::failedCallbackRegistrationShowsInEveryLog()
@@ -543,11 +556,11 @@ void ClientControllerTest::failedCallbackRegistrationShowsInEveryLog()
     }
     // Shown as a row, and again after the next search.
     Select(kEthernetAddress);
-    w.m_tabWidget->setCurrentIndex(3);
-    QCOMPARE(w.m_logList->findItems(text, Qt::MatchStartsWith, 3).size(), 1);
-    w.m_findButton->click();
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(3);
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->findItems(text, Qt::MatchStartsWith, 3).size(), 1);
+    test::Child<QPushButton>(w, "m_findButton")->click();
     Select(kEthernetAddress);
-    QCOMPARE(w.m_logList->findItems(text, Qt::MatchStartsWith, 3).size(), 1);
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->findItems(text, Qt::MatchStartsWith, 3).size(), 1);
 }
 
 void ClientControllerTest::logLimitResetAndSave()
@@ -568,16 +581,16 @@ void ClientControllerTest::logLimitResetAndSave()
             QCOMPARE(log.messages.first().text, std::string("message 3"));
         }
     }
-    QCOMPARE(w.m_logList->topLevelItemCount(), 500);
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(), 500);
     QCOMPARE(LogRow(0)[3], QStringLiteral("for every log"));
     QCOMPARE(LogRow(1)[3], QStringLiteral("message 501"));
 
     // Save what the view shows, newest first.
-    w.m_logPriorityBox->setCurrentText(QStringLiteral("Error"));
+    test::Child<QComboBox>(w, "m_logPriorityBox")->setCurrentText(QStringLiteral("Error"));
     Log(ethernet, 3, QStringLiteral("last"));
     QTemporaryDir dir;
     m_modal->saveFileName = dir.filePath(QStringLiteral("saved.log"));
-    w.m_logSaveButton->click();
+    test::Child<QPushButton>(w, "m_logSaveButton")->click();
     QVERIFY(m_modal->boxes.isEmpty());
     QFile saved(m_modal->saveFileName);
     QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -588,13 +601,13 @@ void ClientControllerTest::logLimitResetAndSave()
     QCOMPARE(lines[1], time + QStringLiteral(" | ERROR          | LuLibAPI | for every log | "));
 
     // Reset empties the selected controller's log only.
-    w.m_logResetButton->click();
-    QCOMPARE(w.m_logList->topLevelItemCount(), 0);
+    test::Child<QPushButton>(w, "m_logResetButton")->click();
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(), 0);
     for (const auto& log : w.GetControllerLogs())
         QCOMPARE(log.messages.isEmpty(), log.controller == ethernet);
 
     // A new search empties every log.
-    w.m_findButton->click();
+    test::Child<QPushButton>(w, "m_findButton")->click();
     for (const auto& log : w.GetControllerLogs())
         QVERIFY(log.messages.isEmpty());
 }
@@ -607,9 +620,9 @@ void ClientControllerTest::logFilterDoesNotReadTheEntryText()
     const Controller ethernet = Select(kEthernetAddress);
     const QStringList translated = {QStringLiteral("Hinweis"), QStringLiteral("Warnung"), QStringLiteral("Fehler"),
                                     QStringLiteral("Kritischer Fehler")};
-    QCOMPARE(w.m_logPriorityBox->count(), translated.size());
+    QCOMPARE(test::Child<QComboBox>(w, "m_logPriorityBox")->count(), translated.size());
     for (int i = 0; i < translated.size(); ++i)
-        w.m_logPriorityBox->setItemText(i, translated[i]);
+        test::Child<QComboBox>(w, "m_logPriorityBox")->setItemText(i, translated[i]);
     for (uint32_t priority = 0; priority < 4; ++priority)
         Log(ethernet, priority, QStringLiteral("priority %1").arg(priority));
     const struct
@@ -618,8 +631,9 @@ void ClientControllerTest::logFilterDoesNotReadTheEntryText()
         int shown;
     } cases[] = {{2, 2}, {3, 1}, {1, 3}, {0, 4}};
     for (const auto& entry : cases) {
-        w.m_logPriorityBox->setCurrentIndex(entry.entry);
-        QVERIFY2(w.m_logList->topLevelItemCount() == entry.shown, qPrintable(translated[entry.entry]));
+        test::Child<QComboBox>(w, "m_logPriorityBox")->setCurrentIndex(entry.entry);
+        QVERIFY2(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount() == entry.shown,
+                 qPrintable(translated[entry.entry]));
     }
 }
 
@@ -633,7 +647,7 @@ void ClientControllerTest::logSaveFailuresAreReported()
     for (const QString& name : {dir.filePath(QStringLiteral("missing/dir/x.log")), QStringLiteral("/dev/full")}) {
         m_modal->boxes.clear();
         m_modal->saveFileName = name;
-        m_window->m_logSaveButton->click();
+        test::Child<QPushButton>(*m_window, "m_logSaveButton")->click();
         QCOMPARE(m_modal->boxes.size(), 1);
         QCOMPARE(m_modal->boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(m_modal->boxes[0].title, QStringLiteral("Save log..."));
@@ -641,7 +655,7 @@ void ClientControllerTest::logSaveFailuresAreReported()
     }
     m_modal->boxes.clear();
     m_modal->saveFileName.clear();   // cancelled: nothing happens
-    m_window->m_logSaveButton->click();
+    test::Child<QPushButton>(*m_window, "m_logSaveButton")->click();
     QVERIFY(m_modal->boxes.isEmpty());
 }
 
@@ -655,10 +669,10 @@ void ClientControllerTest::droppedConnectionEndsWatching()
     QVERIFY(w.GetTransactionController().IsNull());
     // Ended by the drop, long before the watch's 10 s.
     QVERIFY_WITHIN_BUDGET("the dropped read", clock.elapsed(), 1000);
-    QVERIFY(!w.m_progressBar->isVisible());
-    QVERIFY(w.m_connectButton->isEnabled());
-    QVERIFY(!w.m_readButton->isEnabled());
-    QVERIFY(w.m_findButton->isEnabled());
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QVERIFY(test::Child<QPushButton>(w, "m_connectButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(w, "m_readButton")->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
 }
 
 void ClientControllerTest::sendOnADroppingLinkEndsWatching()
@@ -671,7 +685,7 @@ void ClientControllerTest::sendOnADroppingLinkEndsWatching()
     device.CutNextReply("SP", 0);
     QElapsedTimer clock;
     clock.start();
-    w.m_sendButton->click();
+    test::Child<QPushButton>(w, "m_sendButton")->click();
     QVERIFY(!w.GetTransactionController().IsNull());
     QVERIFY(device.WaitForLine("SP", 3000));
     device.DropConnections();
@@ -679,15 +693,15 @@ void ClientControllerTest::sendOnADroppingLinkEndsWatching()
     QVERIFY(test::WaitForIdle(*m_window, 8000));
     QVERIFY_WITHIN_BUDGET("the dropped send", clock.elapsed(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(Row(kEthernetAddress)->toolTip(0), QStringLiteral("Disconnected"), 8000);
-    QVERIFY(!w.m_progressBar->isVisible());
-    QVERIFY(w.m_findButton->isEnabled());
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
 }
 
 void ClientControllerTest::logRedrawRunsNoQueuedEvents()
 {
     StartWindowAndFind();
     const Controller ethernet = Select(kEthernetAddress);
-    m_window->m_tabWidget->setCurrentIndex(3);
+    test::Child<QTabWidget>(*m_window, "m_tabWidget")->setCurrentIndex(3);
     // A queued call stands for the next library event or a user's click: it
     // must not run inside the log slot.
     bool ran = false;
@@ -696,7 +710,7 @@ void ClientControllerTest::logRedrawRunsNoQueuedEvents()
     QMetaObject::invokeMethod(this, [&] { ran = true; ranInside = inSlot; }, Qt::QueuedConnection);
     Log(ethernet, 0, QStringLiteral("drawn"));
     inSlot = false;
-    QCOMPARE(m_window->m_logList->topLevelItemCount(), 1);
+    QCOMPARE(test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItemCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(ran, int(lulib::test::TimeBoundMs(0)));
     QVERIFY(!ranInside);
 }
@@ -730,7 +744,7 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
     ConnectSelected();
     const std::string handshakes = sim::RequestSequenceMismatch(m_serial->ReceivedBytes(), {"*GA\r", "PC\r"});
     QVERIFY2(handshakes.empty(), handshakes.c_str());
-    QCOMPARE(m_window->m_typeLabel->text(), QStringLiteral("LU1"));
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_typeLabel")->text(), QStringLiteral("LU1"));
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Connected"));
 
     // The console takes the port for its run and gives it back.
@@ -742,16 +756,16 @@ void ClientControllerTest::serialControllerConnectsAndF3FreesItsPort()
 
     // Taking the port from a watched read ends the watch at once.
     m_serial->ClearReceived();
-    m_window->m_readButton->click();
+    test::Child<QPushButton>(*m_window, "m_readButton")->click();
     QVERIFY(!m_window->GetTransactionController().IsNull());
     m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
     QVERIFY(m_window->GetTransactionController().IsNull());
-    QVERIFY(!m_window->m_progressBar->isVisible());
+    QVERIFY(!test::Child<QProgressBar>(*m_window, "m_progressBar")->isVisible());
     QVERIFY(serial.IsConnected());
     QCOMPARE(serial.GetTransaction(), LULIB_TRANSACTION_NONE);
 
     // Disconnect through the window.
-    m_window->m_disconnectButton->click();
+    test::Child<QPushButton>(*m_window, "m_disconnectButton")->click();
     QVERIFY(!serial.IsConnected());
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
 }
@@ -766,8 +780,8 @@ void ClientControllerTest::failedReconnectAfterF3ShowsInTheRow()
     m_window->findChild<QAction*>(QStringLiteral("UdpDlg"))->trigger();
     QVERIFY(!serial.IsConnected());
     QCOMPARE(Row(m_serial->PortName())->toolTip(0), QStringLiteral("Disconnected"));
-    QVERIFY(m_window->m_connectButton->isEnabled());
-    QVERIFY(!m_window->m_disconnectButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_connectButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(*m_window, "m_disconnectButton")->isEnabled());
 }
 
 void ClientControllerTest::acceptedSetAddressSearchesAgainSilently()
@@ -777,13 +791,13 @@ void ClientControllerTest::acceptedSetAddressSearchesAgainSilently()
     const int findRuns = m_findDialogRuns;
     const int discoveries = m_sims[0]->DiscoveryRequestCount();
     m_setAddressResult = QDialog::Rejected;
-    m_window->m_setIpButton->click();
+    test::Child<QPushButton>(*m_window, "m_setIpButton")->click();
     QCOMPARE(m_setAddressShown, QString::fromLatin1(kEthernetAddress));
     QCOMPARE(m_sims[0]->DiscoveryRequestCount(), discoveries);
 
     // Accepted: the controllers are searched again without the options box.
     m_setAddressResult = QDialog::Accepted;
-    m_window->m_setIpButton->click();
+    test::Child<QPushButton>(*m_window, "m_setIpButton")->click();
     QVERIFY(m_sims[0]->DiscoveryRequestCount() > discoveries);
     QCOMPARE(m_findDialogRuns, findRuns);
     QVERIFY(Row(kEthernetAddress));
@@ -803,7 +817,7 @@ void ClientControllerTest::wrapperValuesOfAController()
     QVERIFY(ethernet.GetLighthead(99).IsNull());
     QCOMPARE(ethernet.GetConnectionParam(0), std::string(kEthernetAddress));
     QCOMPARE(ethernet.GetStatusInfoName(99), std::string());
-    m_window->m_findButton->click();   // the window lists them again, the same handles
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();   // the window lists them again, the same handles
     QVERIFY(static_cast<TTreeWidgetItem<Controller>*>(Row(kEthernetAddress))->GetValue() == ethernet);
 }
 

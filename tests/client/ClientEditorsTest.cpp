@@ -6,6 +6,7 @@
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "WindowChild.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,15 +189,15 @@ void ClientEditorsTest::triggerRowsShowTheDevice()
     QVERIFY(FindAndConnect(*m_window, m_device->Identity().serialNumber));
 
     const CTriggerWidget& editor = *m_window->GetTriggerWidget();
-    QCOMPARE(editor.m_rows.size(), 2);
+    QCOMPARE(editor.Rows().size(), 2);
     // This family always has an edge.
-    QVERIFY(editor.m_edgeCB->isVisibleTo(m_window.get()));
-    QVERIFY(editor.m_edgeLabel->isVisibleTo(m_window.get()));
-    QVERIFY(editor.m_swTriggerCB->isVisibleTo(m_window.get()));
-    QCOMPARE(editor.m_edgeCB->currentData().toUInt(),
+    QVERIFY(test::Child<QComboBox>(editor, "m_edgeCB")->isVisibleTo(m_window.get()));
+    QVERIFY(test::Child<QLabel>(editor, "m_edgeLabel")->isVisibleTo(m_window.get()));
+    QVERIFY(test::Child<QComboBox>(editor, "m_swTriggerCB")->isVisibleTo(m_window.get()));
+    QCOMPARE(test::Child<QComboBox>(editor, "m_edgeCB")->currentData().toUInt(),
              edge == 0 ? LULIB_TRIGGER_EDGE_POSITIVE : LULIB_TRIGGER_EDGE_NEGATIVE);
-    for (int i = 0; i < editor.m_rows.size(); ++i) {
-        const CTriggerWidget::TriggerRow& row = editor.m_rows.at(i);
+    for (int i = 0; i < editor.Rows().size(); ++i) {
+        const CTriggerWidget::TriggerRow& row = editor.Rows().at(i);
         QCOMPARE(row.enableCheck->text(), QStringLiteral("Trigger %1").arg(i + 1));
         QCOMPARE(row.activeCheck->text(), QStringLiteral("Active %1").arg(i + 1));
         QVERIFY(row.enableCheck->isChecked());   // "PN#" 1
@@ -208,13 +209,13 @@ void ClientEditorsTest::triggerRowsShowTheDevice()
         QCOMPARE(row.fireButton->property("triggerIndex").toInt(), i);
     }
     // The captions name the spin boxes' limits, in microseconds.
-    const CTriggerWidget::TriggerRow& first = editor.m_rows.front();
-    QCOMPARE(editor.m_label1->text(), QStringLiteral("Delay Time\n%1 - %2[µs]")
+    const CTriggerWidget::TriggerRow& first = editor.Rows().front();
+    QCOMPARE(test::Child<QLabel>(editor, "m_label1")->text(), QStringLiteral("Delay Time\n%1 - %2[µs]")
                                           .arg(first.delaySpin->minimum())
                                           .arg(first.delaySpin->maximum()));
-    QCOMPARE(editor.m_label2->text(),
+    QCOMPARE(test::Child<QLabel>(editor, "m_label2")->text(),
              QStringLiteral("On Time\n%1 - %2[µs]").arg(first.onSpin->minimum()).arg(first.onSpin->maximum()));
-    QCOMPARE(editor.m_label3->text(), QStringLiteral("     Off Time\n%1 - %2[µs]")
+    QCOMPARE(test::Child<QLabel>(editor, "m_label3")->text(), QStringLiteral("     Off Time\n%1 - %2[µs]")
                                           .arg(first.offSpin->minimum())
                                           .arg(first.offSpin->maximum()));
     QVERIFY(first.delaySpin->minimum() < first.delaySpin->maximum());
@@ -226,10 +227,10 @@ void ClientEditorsTest::noReadYetShowsNoInfiniteFrequency()
     m_window->FindAllControllers(true);
     QTreeWidgetItem* row = ControllerRow(*m_window, m_device->Identity().serialNumber);
     QVERIFY(row);
-    m_window->m_controllersTree->setCurrentItem(row);
+    test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(row);
     const CTriggerWidget& editor = *m_window->GetTriggerWidget();
-    QVERIFY(!editor.m_rows.isEmpty());
-    for (const CTriggerWidget::TriggerRow& triggerRow : editor.m_rows) {
+    QVERIFY(!editor.Rows().isEmpty());
+    for (const CTriggerWidget::TriggerRow& triggerRow : editor.Rows()) {
         QVERIFY2(!triggerRow.frequencyLabel->text().contains(QLatin1String("inf")),
                  qPrintable(triggerRow.frequencyLabel->text()));
     }
@@ -240,14 +241,14 @@ void ClientEditorsTest::sendWritesEditedTriggerValues()
     QVERIFY(Connect(1));
     CTriggerWidget& editor = *m_window->GetTriggerWidget();
     QVERIFY(SelectRunningMode(*m_window, LULIB_RUNNING_MODE_EXTERNAL_TRIGGER));
-    QVERIFY(!editor.m_offTimeCheck->isChecked());
-    CTriggerWidget::TriggerRow& row = editor.m_rows[0];
+    QVERIFY(!test::Child<QCheckBox>(editor, "m_offTimeCheck")->isChecked());
+    const CTriggerWidget::TriggerRow& row = editor.Rows()[0];
     row.delaySpin->setValue(50);
     row.onSpin->setValue(20);
     row.offSpin->setValue(999);   // not written: the off-time box is clear
-    editor.m_rows[1].enableCheck->setChecked(false);
+    editor.Rows()[1].enableCheck->setChecked(false);
     const int offMinimum = row.offSpin->minimum();
-    m_window->m_sendButton->click();
+    test::Child<QPushButton>(*m_window, "m_sendButton")->click();
     QVERIFY(WaitForIdle(*m_window));
     QCOMPARE(m_boxes, QStringList{QStringLiteral("LuLibClient")});
     const sim::NetworkDeviceState device = m_device->State();
@@ -258,18 +259,18 @@ void ClientEditorsTest::sendWritesEditedTriggerValues()
     QCOMPARE(device.triggers.at(1).mode, 0);
     // The read-back after the send shows what the device now holds.
     QCOMPARE(row.delaySpin->value(), 50);
-    QVERIFY(!editor.m_rows[1].enableCheck->isChecked());
+    QVERIFY(!editor.Rows()[1].enableCheck->isChecked());
 }
 
 void ClientEditorsTest::firePulseSendsOneTriggerThenReadsStatus()
 {
     QVERIFY(Connect(3));   // software trigger
     CTriggerWidget& editor = *m_window->GetTriggerWidget();
-    QVERIFY(editor.m_swTriggerCB->isEnabled());
-    QCOMPARE(editor.m_swTriggerCB->currentData().toInt(), 0);
+    QVERIFY(test::Child<QComboBox>(editor, "m_swTriggerCB")->isEnabled());
+    QCOMPARE(test::Child<QComboBox>(editor, "m_swTriggerCB")->currentData().toInt(), 0);
     CLineCursor lines(*m_device);
-    QVERIFY(editor.m_rows[1].fireButton->isEnabled());
-    editor.m_rows[1].fireButton->click();
+    QVERIFY(editor.Rows()[1].fireButton->isEnabled());
+    editor.Rows()[1].fireButton->click();
     QVERIFY(WaitForIdle(*m_window));
     // The trigger alone, then the window's status read in its handshakes.
     const QList<QByteArray> expected = {"XT#1", "+", "RT", "-"};
@@ -277,7 +278,7 @@ void ClientEditorsTest::firePulseSendsOneTriggerThenReadsStatus()
     QCOMPARE(m_device->SoftwareTriggerCount(), 1);
     QVERIFY(m_boxes.isEmpty());
     // The status read shows the device's count.
-    QCOMPARE(editor.m_rows[1].counterLabel->text(), QString::number(m_device->State().triggers.at(1).eventCount));
+    QCOMPARE(editor.Rows()[1].counterLabel->text(), QString::number(m_device->State().triggers.at(1).eventCount));
 }
 
 void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
@@ -285,7 +286,7 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     QVERIFY(Connect(3));
     ResetModal();   // the real box: a disabled parent would make it unusable
     CTriggerWidget& editor = *m_window->GetTriggerWidget();
-    editor.m_swTriggerCB->setCurrentIndex(1);
+    test::Child<QComboBox>(editor, "m_swTriggerCB")->setCurrentIndex(1);
     CLineCursor lines(*m_device);
 
     // The repeat's timer: one runs while the box is open.
@@ -324,7 +325,7 @@ void ClientEditorsTest::fireRepeatedUntilTheRealBoxIsClosed()
     });
     QElapsedTimer open;
     open.start();
-    editor.m_rows[0].fireButton->click();
+    editor.Rows()[0].fireButton->click();
     const qint64 openMs = open.elapsed();
     QVERIFY(shown);
     QVERIFY(boxEnabled);
@@ -350,9 +351,9 @@ void ClientEditorsTest::fireTogglesTriggerActive()
     CTriggerWidget& editor = *m_window->GetTriggerWidget();
     const Controller controller = m_window->GetSelectedController();
     QVERIFY(controller.GetTiming().IsTriggerActiveAvailable());
-    QPushButton* button = editor.m_rows[0].fireButton;
+    QPushButton* button = editor.Rows()[0].fireButton;
     QCOMPARE(button->text(), QStringLiteral("Stop"));   // the device reports it active
-    QVERIFY(editor.m_rows[0].activeCheck->isChecked());
+    QVERIFY(editor.Rows()[0].activeCheck->isChecked());
     CLineCursor lines(*m_device);
 
     button->click();
@@ -362,7 +363,7 @@ void ClientEditorsTest::fireTogglesTriggerActive()
     QCOMPARE(CountPrefixed(seen, "XT"), 0);
     QCOMPARE(m_device->State().triggers.at(0).activeFlags, 0);
     QCOMPARE(button->text(), QStringLiteral("Start"));
-    QVERIFY(!editor.m_rows[0].activeCheck->isChecked());
+    QVERIFY(!editor.Rows()[0].activeCheck->isChecked());
 
     button->click();
     QVERIFY(WaitForIdle(*m_window));
@@ -382,7 +383,7 @@ void ClientEditorsTest::failedTriggerActiveWriteRestoresFlag()
     const auto& logs = m_window->GetControllerLogs();
     const int logged = logs.front().messages.size();
     m_device->DropConnections();   // the write meets a closed line
-    editor.m_rows[0].fireButton->click();
+    editor.Rows()[0].fireButton->click();
     QVERIFY(WaitForIdle(*m_window));
     QCOMPARE(controller.GetTiming().GetTriggerActive(0), 1u);
     QCOMPARE(m_device->State().triggers.at(0).activeFlags, 2);
@@ -398,7 +399,7 @@ void ClientEditorsTest::fireSendsNothingOutsideItsModes()
     // The user picks external trigger but has not sent it: the cached mode
     // is still continuous, where no input listens.
     QVERIFY(SelectRunningMode(*m_window, LULIB_RUNNING_MODE_EXTERNAL_TRIGGER));
-    QPushButton* button = editor.m_rows[0].fireButton;
+    QPushButton* button = editor.Rows()[0].fireButton;
     QVERIFY(button->isEnabled());
     CLineCursor lines(*m_device);
     button->click();
@@ -417,16 +418,18 @@ void ClientEditorsTest::outputRowsShowTheDevice()
     QVERIFY(Connect(1));
     const CPhysOutputWidget& editor = *m_window->GetPhysOutputWidget();
     const sim::NetworkDeviceIdentity& identity = m_device->Identity();
-    QCOMPARE(editor.m_currentRows.size(), identity.currentOutputs);
-    QCOMPARE(editor.m_voltageRows.size(), identity.voltageOutputs);
-    QCOMPARE(editor.m_label1->text(), QStringLiteral("Current\n0 - %1[mA]").arg(identity.maxCurrentmA));
-    QCOMPARE(editor.m_label5->text(),
+    QCOMPARE(editor.CurrentRows().size(), identity.currentOutputs);
+    QCOMPARE(editor.VoltageRows().size(), identity.voltageOutputs);
+    QCOMPARE(test::Child<QLabel>(editor, "m_label1")->text(),
+             QStringLiteral("Current\n0 - %1[mA]").arg(identity.maxCurrentmA));
+    QCOMPARE(test::Child<QLabel>(editor, "m_label5")->text(),
              QStringLiteral("Max Voltage\n%1 - %2[V]").arg(identity.minVoltage).arg(identity.maxVoltage));
-    for (QLabel* header : {editor.m_label1, editor.m_label4, editor.m_label5, editor.m_label8})
+    for (QLabel* header : {test::Child<QLabel>(editor, "m_label1"), test::Child<QLabel>(editor, "m_label4"),
+                           test::Child<QLabel>(editor, "m_label5"), test::Child<QLabel>(editor, "m_label8")})
         QVERIFY(header->isVisibleTo(m_window.get()));
     const sim::NetworkDeviceState state = m_device->State();
-    for (int c = 0; c < editor.m_currentRows.size(); ++c) {
-        const CPhysOutputWidget::CurrentOutputRow& row = editor.m_currentRows.at(c);
+    for (int c = 0; c < editor.CurrentRows().size(); ++c) {
+        const CPhysOutputWidget::CurrentOutputRow& row = editor.CurrentRows().at(c);
         QCOMPARE(row.nameLabel->text(), QStringLiteral("Load Channel %1").arg(c + 1));
         QCOMPARE(row.currentSpin->maximum(), int(identity.maxCurrentmA));
         QCOMPARE(row.triggerCombo->count(), 3);
@@ -436,7 +439,7 @@ void ClientEditorsTest::outputRowsShowTheDevice()
         QCOMPARE(row.measuredCurrentLabel->text(), QString::asprintf("%0.1f", state.currents.at(c).loadCurrentCounts));
         QCOMPARE(row.measuredVoltageLabel->text(), QString::asprintf("%0.1f", state.currents.at(c).loadVoltage));
     }
-    const CPhysOutputWidget::VoltageOutputRow& voltage = editor.m_voltageRows.front();
+    const CPhysOutputWidget::VoltageOutputRow& voltage = editor.VoltageRows().front();
     QCOMPARE(voltage.nameLabel->text(), QStringLiteral("Voltage Output 1"));
     QCOMPARE(voltage.voltageSpin->value(), state.voltages.at(0).volts);
     QCOMPARE(voltage.optimalLabel->text(), QStringLiteral("31"));   // 30.5 as "%.0f"
@@ -451,9 +454,9 @@ void ClientEditorsTest::outputScalingRoundsHalfUp()
     const IRangeValueValue current = controller.GetPhysOutput().GetCurrentOutputParams(0);
     current.SetValue(0.0015);
     editor.Refresh(controller);
-    QCOMPARE(editor.m_currentRows[0].currentSpin->value(), 2);
-    editor.m_currentRows[0].triggerCombo->setCurrentIndex(0);   // "None"
-    editor.m_voltageRows[0].autosenseCheck->setChecked(true);
+    QCOMPARE(editor.CurrentRows()[0].currentSpin->value(), 2);
+    editor.CurrentRows()[0].triggerCombo->setCurrentIndex(0);   // "None"
+    editor.VoltageRows()[0].autosenseCheck->setChecked(true);
     editor.Apply(controller);
     QCOMPARE(current.GetValue(), 0.002);
     QCOMPARE(controller.GetPhysOutput().GetTriggerIndex(0), -1);
@@ -466,13 +469,13 @@ void ClientEditorsTest::outputEditorIgnoresOtherControllers()
     CPhysOutputWidget& editor = *m_window->GetPhysOutputWidget();
     const Controller controller = m_window->GetSelectedController();
     editor.Detach(controller);
-    QVERIFY(editor.m_currentRows.isEmpty());
-    QVERIFY(!editor.m_label1->isVisibleTo(m_window.get()));
+    QVERIFY(editor.CurrentRows().isEmpty());
+    QVERIFY(!test::Child<QLabel>(editor, "m_label1")->isVisibleTo(m_window.get()));
     const double before = controller.GetPhysOutput().GetCurrentOutputParams(0).GetValue();
     editor.Refresh(controller);
     editor.Apply(controller);
     QCOMPARE(controller.GetPhysOutput().GetCurrentOutputParams(0).GetValue(), before);
-    QVERIFY(editor.m_currentRows.isEmpty());
+    QVERIFY(editor.CurrentRows().isEmpty());
 }
 
 void ClientEditorsTest::outputTriggerIndexOutsideInputsShowsNone_data()
@@ -498,7 +501,7 @@ void ClientEditorsTest::outputTriggerIndexOutsideInputsShowsNone()
     QCOMPARE(controller.GetTiming().GetTriggerInputCount(), 2);
     controller.GetPhysOutput().SetTriggerIndex(0, triggerIndex);
     editor.Refresh(controller);
-    QCOMPARE(editor.m_currentRows[0].triggerCombo->currentIndex(), shownItem);
+    QCOMPARE(editor.CurrentRows()[0].triggerCombo->currentIndex(), shownItem);
 }
 
 void ClientEditorsTest::runningModeTables_data()
@@ -546,13 +549,13 @@ void ClientEditorsTest::runningModeTables()
     QVERIFY(SelectRunningMode(*m_window, mode));
 
     const CTriggerWidget& trigger = *m_window->GetTriggerWidget();
-    QCOMPARE(trigger.m_edgeCB->isEnabled(), edge);
-    QCOMPARE(trigger.m_swTriggerCB->isEnabled(), swTrigger);
-    QCOMPARE(trigger.m_offTimeCheck->isChecked(), offChecked);
-    QCOMPARE(trigger.m_offTimeCheck->isEnabled(), offEnabled);
+    QCOMPARE(test::Child<QComboBox>(trigger, "m_edgeCB")->isEnabled(), edge);
+    QCOMPARE(test::Child<QComboBox>(trigger, "m_swTriggerCB")->isEnabled(), swTrigger);
+    QCOMPARE(test::Child<QCheckBox>(trigger, "m_offTimeCheck")->isChecked(), offChecked);
+    QCOMPARE(test::Child<QCheckBox>(trigger, "m_offTimeCheck")->isEnabled(), offEnabled);
     const QString rows[] = {firstRow, secondRow};
     for (int i = 0; i < 2; ++i) {
-        const CTriggerWidget::TriggerRow& row = trigger.m_rows.at(i);
+        const CTriggerWidget::TriggerRow& row = trigger.Rows().at(i);
         const QString states = QString::number(row.enableCheck->isEnabled()) + QString::number(row.fireButton->isEnabled())
                                + QString::number(row.delaySpin->isEnabled()) + QString::number(row.offSpin->isEnabled());
         QCOMPARE(states, rows[i]);
@@ -562,13 +565,13 @@ void ClientEditorsTest::runningModeTables()
     }
 
     const CPhysOutputWidget& output = *m_window->GetPhysOutputWidget();
-    for (const CPhysOutputWidget::CurrentOutputRow& row : output.m_currentRows) {
+    for (const CPhysOutputWidget::CurrentOutputRow& row : output.CurrentRows()) {
         QVERIFY(row.nameLabel->isEnabled());
         QCOMPARE(row.currentSpin->isEnabled(), currents);
         QCOMPARE(row.measuredCurrentLabel->isEnabled(), currents);
         QCOMPARE(row.triggerCombo->isEnabled(), triggerCombos);
     }
-    for (const CPhysOutputWidget::VoltageOutputRow& row : output.m_voltageRows) {
+    for (const CPhysOutputWidget::VoltageOutputRow& row : output.VoltageRows()) {
         QCOMPARE(row.voltageSpin->isEnabled(), voltages);
         QCOMPARE(row.autosenseCheck->isEnabled(), voltages);
     }

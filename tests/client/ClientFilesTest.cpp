@@ -8,6 +8,7 @@
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "TimeBound.h"
+#include "WindowChild.h"
 #include "sim/CSerialLuxDeviceSim.h"
 
 #include <QComboBox>
@@ -47,7 +48,8 @@ QByteArray DefinitionFile(const QByteArray& vendor, const QByteArray& model)
 
 QTreeWidgetItem* RowOfModel(CLuLibClient& window, const QString& model)
 {
-    const QList<QTreeWidgetItem*> rows = window.m_controllersTree->findItems(model, Qt::MatchExactly, 1);
+    const QList<QTreeWidgetItem*> rows =
+        test::Child<QTreeWidget>(window, "m_controllersTree")->findItems(model, Qt::MatchExactly, 1);
     return rows.isEmpty() ? nullptr : rows.front();
 }
 
@@ -154,9 +156,9 @@ bool ClientFilesTest::ConnectSerialDevice()
 bool ClientFilesTest::LoadDefinition(const QByteArray& vendor, const QByteArray& model)
 {
     m_answers << Write(QStringLiteral("lights/head.lulib_did"), DefinitionFile(vendor, model));
-    if (!m_window->m_loadDidButton->isEnabled())
+    if (!test::Child<QPushButton>(*m_window, "m_loadDidButton")->isEnabled())
         return false;
-    m_window->m_loadDidButton->click();
+    test::Child<QPushButton>(*m_window, "m_loadDidButton")->click();
     return m_window->GetSelectedController().GetLightheadCount() == 1;
 }
 
@@ -165,15 +167,15 @@ void ClientFilesTest::savedFileReopensWithUnsentEdits()
     QVERIFY(ConnectNetworkDevice());
     CTriggerWidget& triggers = *m_window->GetTriggerWidget();
     CPhysOutputWidget& outputs = *m_window->GetPhysOutputWidget();
-    triggers.m_rows[0].delaySpin->setValue(77);
-    outputs.m_currentRows[1].currentSpin->setValue(1234);
-    outputs.m_currentRows[1].triggerCombo->setCurrentIndex(0);
+    triggers.Rows()[0].delaySpin->setValue(77);
+    outputs.CurrentRows()[1].currentSpin->setValue(1234);
+    outputs.CurrentRows()[1].triggerCombo->setCurrentIndex(0);
     const int linesBefore = m_device->ReceivedLines().Count();
 
     const QString saved = m_dir.filePath(QStringLiteral("params/set.lulib_par"));
     QDir().mkpath(QFileInfo(saved).absolutePath());
     m_answers << saved;
-    m_window->m_saveButton->click();
+    test::Child<QPushButton>(*m_window, "m_saveButton")->click();
     QVERIFY(QFileInfo(saved).size() > 0);
     QCOMPARE(m_dialogs.last().mode, ModalSeam::FileMode::Save);
     QCOMPARE(m_dialogs.last().caption, QStringLiteral("Save LuLib parameter to file"));
@@ -181,21 +183,21 @@ void ClientFilesTest::savedFileReopensWithUnsentEdits()
     QCOMPARE(m_dialogs.last().filter, QStringLiteral("LuLib parameter files (*.lulib_par)"));
 
     // Other values in the panels, then the file back.
-    triggers.m_rows[0].delaySpin->setValue(5);
-    outputs.m_currentRows[1].currentSpin->setValue(10);
+    triggers.Rows()[0].delaySpin->setValue(5);
+    outputs.CurrentRows()[1].currentSpin->setValue(10);
     m_window->Apply(m_window->GetSelectedController());
     m_answers << saved;
-    m_window->m_openButton->click();
+    test::Child<QPushButton>(*m_window, "m_openButton")->click();
     QCOMPARE(m_dialogs.last().mode, ModalSeam::FileMode::Open);
     QCOMPARE(m_dialogs.last().caption, QStringLiteral("Open LuLib parameter from file"));
     QCOMPARE(m_dialogs.last().dir, QFileInfo(saved).absolutePath());
-    QCOMPARE(triggers.m_rows[0].delaySpin->value(), 77);
-    QCOMPARE(outputs.m_currentRows[1].currentSpin->value(), 1234);
-    QCOMPARE(outputs.m_currentRows[1].triggerCombo->currentIndex(), 0);
+    QCOMPARE(triggers.Rows()[0].delaySpin->value(), 77);
+    QCOMPARE(outputs.CurrentRows()[1].currentSpin->value(), 1234);
+    QCOMPARE(outputs.CurrentRows()[1].triggerCombo->currentIndex(), 0);
 
     // A cancelled dialog keeps the directory of the file opened before.
-    m_window->m_openButton->click();
-    m_window->m_openButton->click();
+    test::Child<QPushButton>(*m_window, "m_openButton")->click();
+    test::Child<QPushButton>(*m_window, "m_openButton")->click();
     QCOMPARE(m_dialogs.size(), 4);
     QCOMPARE(m_dialogs.last().dir, QFileInfo(saved).absolutePath());
     // Files never talk to the device, and no box was shown.
@@ -207,37 +209,39 @@ void ClientFilesTest::failedLoadAndSaveShowInTheLog()
 {
     QVERIFY(ConnectNetworkDevice());
     CTriggerWidget& triggers = *m_window->GetTriggerWidget();
-    triggers.m_rows[0].delaySpin->setValue(42);
+    triggers.Rows()[0].delaySpin->setValue(42);
     m_window->Apply(m_window->GetSelectedController());
     const auto& log = m_window->GetControllerLogs().front().messages;
     const int before = log.size();
 
     m_answers << Write(QStringLiteral("broken.lulib_par"), "<?xml version=\"1.0\"?><not_params/>");
-    m_window->m_openButton->click();
-    QCOMPARE(triggers.m_rows[0].delaySpin->value(), 42);   // the old values stay
+    test::Child<QPushButton>(*m_window, "m_openButton")->click();
+    QCOMPARE(triggers.Rows()[0].delaySpin->value(), 42);   // the old values stay
     QVERIFY(log.size() > before);
     QVERIFY(QString::fromStdString(log.last().text).startsWith(QLatin1String("Could not load the parameter file")));
     QCOMPARE(log.last().priority, 2u);
 
     const int afterLoad = log.size();
     m_answers << m_dir.filePath(QStringLiteral("missing/folder/set.lulib_par"));
-    m_window->m_saveButton->click();
+    test::Child<QPushButton>(*m_window, "m_saveButton")->click();
     QVERIFY(log.size() > afterLoad);
     QVERIFY(QString::fromStdString(log.last().text).startsWith(QLatin1String("Could not save the parameter file")));
     // The rows are in the Log tab's list, and no box was shown.
-    QVERIFY(!m_window->m_logList->findItems(QStringLiteral("Could not save"), Qt::MatchStartsWith, 3).isEmpty());
+    QVERIFY(!test::Child<QTreeWidget>(*m_window, "m_logList")
+                 ->findItems(QStringLiteral("Could not save"), Qt::MatchStartsWith, 3)
+                 .isEmpty());
     QVERIFY(m_boxes.isEmpty());
 }
 
 void ClientFilesTest::failedDefinitionLoadShowsInTheLog()
 {
     QVERIFY(ConnectSerialDevice());
-    QVERIFY(m_window->m_loadDidButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_loadDidButton")->isEnabled());
     const auto& log = m_window->GetControllerLogs().front().messages;
     const int before = log.size();
     const QString broken = Write(QStringLiteral("broken.lulib_did"), "<?xml version=\"1.0\"?><not_a_lighthead/>");
     m_answers << broken;
-    m_window->m_loadDidButton->click();
+    test::Child<QPushButton>(*m_window, "m_loadDidButton")->click();
     QCOMPARE(m_window->GetSelectedController().GetLightheadCount(), 0);
     QVERIFY(log.size() > before);
     const QString text = QString::fromStdString(log.last().text);
@@ -251,24 +255,24 @@ void ClientFilesTest::definitionFileFillsLightheadAndChannels()
     const QString page = Write(QStringLiteral("defs/lights/Acme/RL-120.htm"), "<p>The RL-120 lighthead</p>");
     QVERIFY(ConnectSerialDevice());
     CLuLibClient& w = *m_window;
-    QVERIFY(!w.m_detectDidButton->isEnabled());
-    QVERIFY(w.m_loadDidButton->isEnabled());
-    QVERIFY(!w.m_checkParamsButton->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(w, "m_detectDidButton")->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_loadDidButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(w, "m_checkParamsButton")->isEnabled());
     const QByteArray linesBefore = m_serial->ReceivedBytes();
 
     QVERIFY(LoadDefinition("Acme", "RL-120"));
     QCOMPARE(m_dialogs.last().caption, QStringLiteral("Open digital lighthead signature from file"));
     QCOMPARE(m_dialogs.last().filter, QStringLiteral("LuLib lighthead signature files (*.lulib_did)"));
-    QCOMPARE(w.m_lightVendorLabel->text(), QStringLiteral("Acme"));
-    QCOMPARE(w.m_lightModelLabel->text(), QStringLiteral("RL-120"));
-    QCOMPARE(w.m_lightSerialLabel->text(), QStringLiteral("7"));
-    QVERIFY(w.m_checkParamsButton->isEnabled());
-    QCOMPARE(w.GetPhysOutputWidget()->m_currentRows[0].nameLabel->text(), QStringLiteral("LED 1 (Ch1)"));
-    QCOMPARE(w.m_lightDescLink->text(), QUrl::fromLocalFile(page).toString());
-    QCOMPARE(w.m_lightDescBrowser->toPlainText(), QStringLiteral("The RL-120 lighthead"));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->text(), QStringLiteral("Acme"));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightModelLabel")->text(), QStringLiteral("RL-120"));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightSerialLabel")->text(), QStringLiteral("7"));
+    QVERIFY(test::Child<QPushButton>(w, "m_checkParamsButton")->isEnabled());
+    QCOMPARE(w.GetPhysOutputWidget()->CurrentRows()[0].nameLabel->text(), QStringLiteral("LED 1 (Ch1)"));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightDescLink")->text(), QUrl::fromLocalFile(page).toString());
+    QCOMPARE(test::Child<QTextBrowser>(w, "m_lightDescBrowser")->toPlainText(), QStringLiteral("The RL-120 lighthead"));
 
     // The next definition dialog starts where this one ended.
-    w.m_loadDidButton->click();
+    test::Child<QPushButton>(w, "m_loadDidButton")->click();
     QCOMPARE(m_dialogs.last().dir, m_dir.filePath(QStringLiteral("lights")));
     QCOMPARE(m_serial->ReceivedBytes(), linesBefore);
 }
@@ -298,13 +302,13 @@ void ClientFilesTest::hostileLightheadTextsShowAsText()
     CLuLibClient& w = *m_window;
     const ILuLightheadValue lighthead = w.GetSelectedController().GetLighthead(0);
     // The labels show the texts as they are.
-    QCOMPARE(w.m_lightVendorLabel->text(), QString::fromStdString(lighthead.GetVendor()));
-    QCOMPARE(w.m_lightVendorLabel->textFormat(), Qt::PlainText);
-    QCOMPARE(w.m_lightModelLabel->textFormat(), Qt::PlainText);
-    const QString text = w.m_lightDescBrowser->toPlainText();
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->text(), QString::fromStdString(lighthead.GetVendor()));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->textFormat(), Qt::PlainText);
+    QCOMPARE(test::Child<QLabel>(w, "m_lightModelLabel")->textFormat(), Qt::PlainText);
+    const QString text = test::Child<QTextBrowser>(w, "m_lightDescBrowser")->toPlainText();
     QVERIFY2(text.startsWith(QLatin1String("File:")) && text.endsWith(QLatin1String(" not found!")), qPrintable(text));
-    QVERIFY(w.m_lightDescBrowser->source().isEmpty());
-    QCOMPARE(!w.m_lightDescLink->text().isEmpty(), addressed);
+    QVERIFY(test::Child<QTextBrowser>(w, "m_lightDescBrowser")->source().isEmpty());
+    QCOMPARE(!test::Child<QLabel>(w, "m_lightDescLink")->text().isEmpty(), addressed);
     if (addressed)
         QVERIFY(text.contains(QString::fromStdString(lighthead.GetVendor())));
 }
@@ -315,13 +319,13 @@ void ClientFilesTest::checkAgainstLightheadSendsNothing()
     QVERIFY(LoadDefinition("Acme", "RL-120"));
     CLuLibClient& w = *m_window;
     QVERIFY(SelectRunningMode(w, LULIB_RUNNING_MODE_CONTINUOUS));
-    QSpinBox* current = w.GetPhysOutputWidget()->m_currentRows[0].currentSpin;
+    QSpinBox* current = w.GetPhysOutputWidget()->CurrentRows()[0].currentSpin;
     current->setValue(2000);
     const QByteArray seen = m_serial->ReceivedBytes();
-    w.m_checkParamsButton->click();
+    test::Child<QPushButton>(w, "m_checkParamsButton")->click();
     // The lighthead's DC limit (0.35 A) holds in continuous mode.
     QVERIFY2(current->value() > 0 && current->value() <= 350, qPrintable(QString::number(current->value())));
-    QCOMPARE(w.m_modeCB->currentData().toUInt(), LULIB_RUNNING_MODE_CONTINUOUS);
+    QCOMPARE(test::Child<QComboBox>(w, "m_modeCB")->currentData().toUInt(), LULIB_RUNNING_MODE_CONTINUOUS);
     QVERIFY(w.GetTransactionController().IsNull());
     // A software trigger through the same library and line marks the end:
     // the device got nothing before it. It is sent from the event loop, after

@@ -11,6 +11,7 @@
 #include "DescriptionPages.h"
 #include "MarkupBounds.h"
 #include "TimeBound.h"
+#include "WindowChild.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -206,7 +207,7 @@ CHelpWindow* ClientHelpWindowTest::OpenHelp()
 {
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
-    m_window->m_helpButton->click();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
     auto* help = m_window->findChild<CHelpWindow*>();
     if (help && !QTest::qWaitForWindowExposed(help))
         return nullptr;
@@ -318,25 +319,25 @@ void ClientHelpWindowTest::hostileReferencesRefused()
     InstallViewer();
     CHelpWindow* help = OpenHelp();
     QVERIFY(help);
-    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(Entry()));
 
     // The link taken with the keyboard; what it leads to is shown or
     // refused at once, and only the reference's own pages are followed.
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(help->m_browser, Qt::Key_Tab);
-    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
     const bool toOwnPage = !image.isEmpty();
     if (toOwnPage) {
         // Laid out whole, with its images.
-        help->m_browser->document()->size();
-        help->m_browser->repaint();
+        test::Child<CReferenceBrowser>(*help, "m_browser")->document()->size();
+        test::Child<CReferenceBrowser>(*help, "m_browser")->repaint();
     }
     QCoreApplication::processEvents();
     QVERIFY_WITHIN_BUDGET("following " + link.toStdString(), clock.elapsed(), 1000);
-    QCOMPARE(help->m_browser->source(),
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(),
              toOwnPage ? QUrl::fromLocalFile(Reference() + QLatin1Char('/') + link) : QUrl::fromLocalFile(Entry()));
-    QVERIFY(!help->m_browser->toPlainText().contains(QString::fromLatin1(kSecret)));
+    QVERIFY(!test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText().contains(QString::fromLatin1(kSecret)));
     QLabel* label = Message(help);
     QVERIFY(label);
     QCOMPARE(label->isVisible(), !message.isEmpty());
@@ -344,18 +345,23 @@ void ClientHelpWindowTest::hostileReferencesRefused()
     if (!image.isEmpty()) {
         QString src = image;
         src.replace(QLatin1String("@OUT@"), Outside());
-        const QUrl url = help->m_browser->source().resolved(QUrl(src));
-        const QImage shown = help->m_browser->document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+        const QUrl url = test::Child<CReferenceBrowser>(*help, "m_browser")->source().resolved(QUrl(src));
+        const QImage shown = test::Child<CReferenceBrowser>(*help, "m_browser")
+                                 ->document()
+                                 ->resource(QTextDocument::ImageResource, url)
+                                 .value<QImage>();
         QVERIFY(shown.size() != kSecretImageSize);
-        QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("An image:")));
+        QVERIFY(
+            test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText().startsWith(QLatin1String("An image:")));
     }
     QVERIFY(help->isVisible());
 
     // Nothing was started: asked now, the outside viewer's one start is
     // the page shown.
-    help->m_outsideButton->click();
+    test::Child<QPushButton>(*help, "m_outsideButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
-    QCOMPARE(QString::fromLocal8Bit(Recorded()), help->m_browser->source().toLocalFile() + QLatin1Char('\n'));
+    QCOMPARE(QString::fromLocal8Bit(Recorded()),
+             test::Child<CReferenceBrowser>(*help, "m_browser")->source().toLocalFile() + QLatin1Char('\n'));
     QCOMPARE(m_modal->boxes.size(), 0);
 }
 
@@ -383,10 +389,10 @@ void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
     m_modal->answer = QMessageBox::StandardButton(answer);
     CHelpWindow* help = OpenHelp();
     QVERIFY(help);
-    QTest::keyClick(help->m_browser, Qt::Key_Tab);
-    QTest::keyClick(help->m_browser, Qt::Key_Return);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
     // The reference stays shown whatever happens to the link.
-    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(Entry()));
     QLabel* label = Message(help);
     QVERIFY(label);
     if (!viewer) {
@@ -404,7 +410,7 @@ void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
         QCOMPARE(QString::fromLocal8Bit(Recorded()), address + QLatin1Char('\n'));
     } else {
         // Asked afterwards, the one start is the page's.
-        help->m_outsideButton->click();
+        test::Child<QPushButton>(*help, "m_outsideButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
         QCOMPARE(QString::fromLocal8Bit(Recorded()), Entry() + QLatin1Char('\n'));
     }
@@ -436,13 +442,13 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid()
     InstallViewer(then);
     CHelpWindow* help = OpenHelp();
     QVERIFY(help);
-    QVERIFY(help->m_outsideButton->isVisible());
+    QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isVisible());
     QLabel* label = Message(help);
     QVERIFY(label);
     const QSet<qint64> children = ChildProcesses();
     QElapsedTimer clock;
     clock.start();
-    help->m_outsideButton->click();
+    test::Child<QPushButton>(*help, "m_outsideButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
     QCOMPARE(QString::fromLocal8Bit(Recorded()), Entry() + QLatin1Char('\n'));
     if (message.isEmpty()) {
@@ -456,9 +462,11 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid()
     }
     // The reference stays shown, and the button can be tried again.
     QVERIFY(help->isVisible());
-    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(Entry()));
-    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("LuLibSDK API reference")));
-    QVERIFY(help->m_outsideButton->isEnabled());
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(Entry()));
+    QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")
+                ->toPlainText()
+                .startsWith(QLatin1String("LuLibSDK API reference")));
+    QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
 }
 
 void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
@@ -471,10 +479,10 @@ void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
     QVERIFY(QFile::link(shared, m_dir.filePath(QStringLiteral("inst/bin/doc"))));
     CHelpWindow* help = OpenHelp();
     QVERIFY(help);
-    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("Start at")));
-    QTest::keyClick(help->m_browser, Qt::Key_Tab);
-    QTest::keyClick(help->m_browser, Qt::Key_Return);
-    QCOMPARE(help->m_browser->toPlainText(), QStringLiteral("The index"));
+    QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText().startsWith(QLatin1String("Start at")));
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("The index"));
     QCoreApplication::processEvents();
     QVERIFY(Message(help)->isHidden());
 }
@@ -496,11 +504,11 @@ void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
     QDirIterator files(doc, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString page = files.next();
-        help.m_browser->setSource(QUrl::fromLocalFile(page));
-        QCOMPARE(help.m_browser->source(), QUrl::fromLocalFile(page));
+        test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl::fromLocalFile(page));
+        QCOMPARE(test::Child<CReferenceBrowser>(help, "m_browser")->source(), QUrl::fromLocalFile(page));
         // Laid out whole, images and style sheets with it.
-        help.m_browser->document()->size();
-        help.m_browser->repaint();
+        test::Child<CReferenceBrowser>(help, "m_browser")->document()->size();
+        test::Child<CReferenceBrowser>(help, "m_browser")->repaint();
         QCoreApplication::processEvents();
         QVERIFY2(label->isHidden(), qPrintable(page + QStringLiteral(": ") + label->text()));
         QFile file(page);
@@ -513,11 +521,12 @@ void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
     QVERIFY(pages > 0);
     // Every page a page links to opens from its link.
     for (const QString& target : std::as_const(linked)) {
-        help.m_browser->setSource(QUrl::fromLocalFile(entry));
-        emit help.m_browser->anchorClicked(QUrl(target));
+        test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl::fromLocalFile(entry));
+        emit test::Child<CReferenceBrowser>(help, "m_browser")->anchorClicked(QUrl(target));
         QCoreApplication::processEvents();
         QVERIFY2(label->isHidden(), qPrintable(target + QStringLiteral(": ") + label->text()));
-        QCOMPARE(help.m_browser->source(), QUrl::fromLocalFile(QDir(doc).filePath(target)));
+        QCOMPARE(test::Child<CReferenceBrowser>(help, "m_browser")->source(),
+                 QUrl::fromLocalFile(QDir(doc).filePath(target)));
     }
     QVERIFY(!linked.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "ClientTestMain.h"
 #include "FocusChainWalk.h"
 #include "CDidDlg.h"
+#include "WindowChild.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -109,31 +110,47 @@ void ClientKeyboardTest::focusChainReachesEveryControl()
     QFETCH(int, modeCode);
     QFETCH(int, page);
     CLuLibClient& w = *m_window;
-    QList<QWidget*> order = {w.m_findButton, w.m_setIpButton, w.m_connectButton, w.m_disconnectButton,
-                             w.m_controllersTree, w.m_tabWidget->tabBar(), w.m_readButton, w.m_sendButton,
-                             w.m_modeCB, w.m_checkParamsButton, w.m_openButton, w.m_saveButton};
-    QList<QWidget*> mustReach = {w.m_findButton, w.m_controllersTree, w.m_helpButton};
+    QList<QWidget*> order = {test::Child<QPushButton>(w, "m_findButton"),
+                             test::Child<QPushButton>(w, "m_setIpButton"),
+                             test::Child<QPushButton>(w, "m_connectButton"),
+                             test::Child<QPushButton>(w, "m_disconnectButton"),
+                             test::Child<QTreeWidget>(w, "m_controllersTree"),
+                             test::Child<QTabWidget>(w, "m_tabWidget")->tabBar(),
+                             test::Child<QPushButton>(w, "m_readButton"),
+                             test::Child<QPushButton>(w, "m_sendButton"),
+                             test::Child<QComboBox>(w, "m_modeCB"),
+                             test::Child<QPushButton>(w, "m_checkParamsButton"),
+                             test::Child<QPushButton>(w, "m_openButton"),
+                             test::Child<QPushButton>(w, "m_saveButton")};
+    QList<QWidget*> mustReach = {test::Child<QPushButton>(w, "m_findButton"),
+                                 test::Child<QTreeWidget>(w, "m_controllersTree"),
+                                 test::Child<QPushButton>(w, "m_helpButton")};
     if (modeCode >= 0) {
         QVERIFY(Connect(modeCode));
         const CTriggerWidget& triggers = *w.GetTriggerWidget();
         const CPhysOutputWidget& outputs = *w.GetPhysOutputWidget();
-        QVERIFY(!triggers.m_rows.isEmpty() && !outputs.m_currentRows.isEmpty());
+        QVERIFY(!triggers.Rows().isEmpty() && !outputs.CurrentRows().isEmpty());
         QList<QWidget*> editorControls;
-        editorControls << triggers.m_rows[0].enableCheck << triggers.m_rows[0].delaySpin << triggers.m_rows[0].onSpin
-                       << outputs.m_currentRows[0].currentSpin << outputs.m_currentRows[0].triggerCombo;
+        editorControls << triggers.Rows()[0].enableCheck << triggers.Rows()[0].delaySpin << triggers.Rows()[0].onSpin
+                       << outputs.CurrentRows()[0].currentSpin << outputs.CurrentRows()[0].triggerCombo;
         order += editorControls;
-        mustReach << w.m_disconnectButton << w.m_tabWidget->tabBar();
+        mustReach << test::Child<QPushButton>(w, "m_disconnectButton")
+                  << test::Child<QTabWidget>(w, "m_tabWidget")->tabBar();
         if (page == 0)
-            mustReach << w.m_readButton << w.m_sendButton << w.m_modeCB << w.m_openButton << w.m_saveButton;
+            mustReach << test::Child<QPushButton>(w, "m_readButton") << test::Child<QPushButton>(w, "m_sendButton")
+                      << test::Child<QComboBox>(w, "m_modeCB") << test::Child<QPushButton>(w, "m_openButton")
+                      << test::Child<QPushButton>(w, "m_saveButton");
         if (modeCode == 1 && page == 0)
             mustReach += editorControls;
-        w.m_tabWidget->setCurrentIndex(page);
+        test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(page);
         const QList<QList<QWidget*>> pages = {
             {},
-            {w.m_detectDidButton, w.m_loadDidButton, w.m_lightDescBrowser},
-            {w.m_descBrowser},
-            {w.m_logPriorityBox, w.m_logSaveButton, w.m_logResetButton, w.m_logList},
-            {w.m_firmwareUpdateButton, w.m_statusTable}};
+            {test::Child<QPushButton>(w, "m_detectDidButton"), test::Child<QPushButton>(w, "m_loadDidButton"),
+             test::Child<QTextBrowser>(w, "m_lightDescBrowser")},
+            {test::Child<QTextBrowser>(w, "m_descBrowser")},
+            {test::Child<QComboBox>(w, "m_logPriorityBox"), test::Child<QPushButton>(w, "m_logSaveButton"),
+             test::Child<QPushButton>(w, "m_logResetButton"), test::Child<QTreeWidget>(w, "m_logList")},
+            {test::Child<QPushButton>(w, "m_firmwareUpdateButton"), test::Child<QTableWidget>(w, "m_statusTable")}};
         order += pages.at(page);
         if (page > 0) {
             for (QWidget* control : pages.at(page)) {
@@ -142,33 +159,35 @@ void ClientKeyboardTest::focusChainReachesEveryControl()
             }
         }
     }
-    order << w.m_helpButton;
+    order << test::Child<QPushButton>(w, "m_helpButton");
 
-    const QString fault = CheckFocusChain(w.m_findButton, order, mustReach);
+    const QString fault = CheckFocusChain(test::Child<QPushButton>(w, "m_findButton"), order, mustReach);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void ClientKeyboardTest::tabLeadsOutOfTheParametersPage()
 {
     QVERIFY(Connect(1));
-    m_window->m_saveButton->setFocus(Qt::MouseFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), m_window->m_saveButton);
+    test::Child<QPushButton>(*m_window, "m_saveButton")->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), test::Child<QPushButton>(*m_window, "m_saveButton"));
     QStringList visited;
-    for (int press = 0; press < 200 && QApplication::focusWidget() != m_window->m_helpButton; ++press) {
+    for (int press = 0;
+         press < 200 && QApplication::focusWidget() != test::Child<QPushButton>(*m_window, "m_helpButton"); ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << WidgetName(QApplication::focusWidget());
     }
-    QVERIFY2(QApplication::focusWidget() == m_window->m_helpButton, qPrintable(visited.join(", ")));
-    QTest::keyClick(m_window->m_helpButton, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_window->m_findButton);
-    QTest::keyClick(m_window->m_findButton, Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), m_window->m_helpButton);
+    QVERIFY2(QApplication::focusWidget() == test::Child<QPushButton>(*m_window, "m_helpButton"),
+             qPrintable(visited.join(", ")));
+    QTest::keyClick(test::Child<QPushButton>(*m_window, "m_helpButton"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), test::Child<QPushButton>(*m_window, "m_findButton"));
+    QTest::keyClick(test::Child<QPushButton>(*m_window, "m_findButton"), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), test::Child<QPushButton>(*m_window, "m_helpButton"));
 }
 
 void ClientKeyboardTest::returnInOpenDropDownDoesNotSend()
 {
     QVERIFY(Connect(0));
-    QComboBox* modes = m_window->m_modeCB;
+    QComboBox* modes = test::Child<QComboBox>(*m_window, "m_modeCB");
     QVERIFY(modes->count() >= 2);
     modes->setCurrentIndex(0);
     modes->setFocus(Qt::TabFocusReason);
@@ -189,9 +208,9 @@ void ClientKeyboardTest::returnInOpenDropDownDoesNotSend()
 void ClientKeyboardTest::returnOnParametersPageAsks()
 {
     QVERIFY(Connect(0));
-    m_window->m_modeCB->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), m_window->m_modeCB);
-    QTest::keyClick(m_window->m_modeCB, Qt::Key_Return);
+    test::Child<QComboBox>(*m_window, "m_modeCB")->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), test::Child<QComboBox>(*m_window, "m_modeCB"));
+    QTest::keyClick(test::Child<QComboBox>(*m_window, "m_modeCB"), Qt::Key_Return);
     QCOMPARE(m_questions, QStringList{QStringLiteral("Set new params?\n")});
 }
 
@@ -199,26 +218,26 @@ void ClientKeyboardTest::screenReaderNamesAndDescriptions()
 {
     QVERIFY(Connect(1));
     CLuLibClient& w = *m_window;
-    const CTriggerWidget::TriggerRow& trigger = w.GetTriggerWidget()->m_rows.at(0);
-    const CPhysOutputWidget::CurrentOutputRow& output = w.GetPhysOutputWidget()->m_currentRows.at(0);
+    const CTriggerWidget::TriggerRow& trigger = w.GetTriggerWidget()->Rows().at(0);
+    const CPhysOutputWidget::CurrentOutputRow& output = w.GetPhysOutputWidget()->CurrentRows().at(0);
     const struct
     {
         QWidget* widget;
         QString name;
-    } named[] = {{w.m_findButton, "Find"},
-                 {w.m_setIpButton, "Set Address"},
-                 {w.m_connectButton, "Connect"},
-                 {w.m_disconnectButton, "Disconnect"},
+    } named[] = {{test::Child<QPushButton>(w, "m_findButton"), "Find"},
+                 {test::Child<QPushButton>(w, "m_setIpButton"), "Set Address"},
+                 {test::Child<QPushButton>(w, "m_connectButton"), "Connect"},
+                 {test::Child<QPushButton>(w, "m_disconnectButton"), "Disconnect"},
                  {trigger.delaySpin, "Trigger 1 Delay Time"},
                  {trigger.onSpin, "Trigger 1 On Time"},
                  {trigger.offSpin, "Trigger 1 Off Time"},
                  {output.currentSpin, "Load Channel 1 Current"},
-                 {w.GetPhysOutputWidget()->m_voltageRows.at(0).voltageSpin, "Voltage Output 1 Voltage"},
-                 {w.m_controllersTree, "Controllers"},
-                 {w.m_logList, "Log"},
-                 {w.m_statusTable, "Status"},
-                 {w.m_descBrowser, "Controller Description"},
-                 {w.m_lightDescBrowser, "Lighthead Description"},
+                 {w.GetPhysOutputWidget()->VoltageRows().at(0).voltageSpin, "Voltage Output 1 Voltage"},
+                 {test::Child<QTreeWidget>(w, "m_controllersTree"), "Controllers"},
+                 {test::Child<QTreeWidget>(w, "m_logList"), "Log"},
+                 {test::Child<QTableWidget>(w, "m_statusTable"), "Status"},
+                 {test::Child<QTextBrowser>(w, "m_descBrowser"), "Controller Description"},
+                 {test::Child<QTextBrowser>(w, "m_lightDescBrowser"), "Lighthead Description"},
                  // Fire, or Start and Stop for an input's trigger-active state.
                  {trigger.fireButton, trigger.fireButton->text() + " Trigger 1"}};
     for (const auto& entry : named) {
@@ -231,10 +250,12 @@ void ClientKeyboardTest::screenReaderNamesAndDescriptions()
     {
         QWidget* combo;
         QLabel* label;
-    } labelled[] = {{w.GetTriggerWidget()->m_edgeCB, w.GetTriggerWidget()->m_edgeLabel},
-                    {w.GetTriggerWidget()->m_swTriggerCB, w.GetTriggerWidget()->m_swTriggerLabel},
+    } labelled[] = {{test::Child<QComboBox>(*w.GetTriggerWidget(), "m_edgeCB"),
+                     test::Child<QLabel>(*w.GetTriggerWidget(), "m_edgeLabel")},
+                    {test::Child<QComboBox>(*w.GetTriggerWidget(), "m_swTriggerCB"),
+                     test::Child<QLabel>(*w.GetTriggerWidget(), "m_swTriggerLabel")},
                     {output.triggerCombo, output.nameLabel},
-                    {w.m_logPriorityBox, w.label_priority}};
+                    {test::Child<QComboBox>(w, "m_logPriorityBox"), test::Child<QLabel>(w, "label_priority")}};
     for (const auto& entry : labelled) {
         const auto relations = QAccessible::queryAccessibleInterface(entry.combo)->relations(QAccessible::Label);
         QVERIFY(!relations.isEmpty());
@@ -244,9 +265,10 @@ void ClientKeyboardTest::screenReaderNamesAndDescriptions()
     {
         QWidget* widget;
         QString startsWith;
-    } described[] = {{trigger.delaySpin, "Time interval between the receipt of a trigger signal"},
-                     {output.triggerCombo, "Assigned Trigger Input which triggers this channel."},
-                     {w.m_checkParamsButton, "Checks the limits of the connected lighthead"}};
+    } described[] = {
+        {trigger.delaySpin, "Time interval between the receipt of a trigger signal"},
+        {output.triggerCombo, "Assigned Trigger Input which triggers this channel."},
+        {test::Child<QPushButton>(w, "m_checkParamsButton"), "Checks the limits of the connected lighthead"}};
     for (const auto& entry : described) {
         const QString description = QAccessible::queryAccessibleInterface(entry.widget)->text(QAccessible::Description);
         QVERIFY2(description.startsWith(entry.startsWith) && !description.contains('<'), qPrintable(description));
@@ -302,14 +324,14 @@ void ClientKeyboardTest::longDeviceTextsNeverWidenTheWindow()
     const int unselectedWidth = m_window->width();
     QVERIFY(Connect(1, model));
     CLuLibClient& w = *m_window;
-    QCOMPARE(w.m_typeLabel->text(), model);
-    QCOMPARE(w.m_typeLabel->toolTip(), model);
-    QCOMPARE(w.m_userNameLabel->toolTip(), model);
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->text(), model);
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->toolTip(), model);
+    QCOMPARE(test::Child<QLabel>(w, "m_userNameLabel")->toolTip(), model);
     // Never wider than the screen, unless the window without a controller
     // was already (the form's start size, its own controls).
     const int screenWidth = w.screen()->availableGeometry().width();
-    for (int tab = 0; tab < w.m_tabWidget->count(); ++tab) {
-        w.m_tabWidget->setCurrentIndex(tab);
+    for (int tab = 0; tab < test::Child<QTabWidget>(w, "m_tabWidget")->count(); ++tab) {
+        test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(tab);
         QCoreApplication::processEvents();
         QVERIFY2(w.minimumSizeHint().width() <= std::max(screenWidth, unselectedLeast)
                      && w.width() <= std::max(screenWidth, unselectedWidth),
@@ -318,10 +340,11 @@ void ClientKeyboardTest::longDeviceTextsNeverWidenTheWindow()
                                 .arg(unselectedWidth).arg(unselectedLeast)));
     }
     // Where the screen has room, the editors do not scroll.
-    QTRY_VERIFY(w.minimumSizeHint().width() > screenWidth || !w.m_editorsArea->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(w.minimumSizeHint().width() > screenWidth
+                || !test::Child<QScrollArea>(w, "m_editorsArea")->horizontalScrollBar()->isVisible());
     // At the least size the window offers, every button shows its whole text.
     w.resize(w.minimumSizeHint());
-    w.m_tabWidget->setCurrentIndex(0);
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(0);
     QCoreApplication::processEvents();
     for (QPushButton* button : w.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&w) || button->text().isEmpty())

@@ -5,6 +5,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
+#include "WindowChild.h"
 
 #include <QTemporaryDir>
 
@@ -40,7 +41,7 @@ void ClientLogFloodTest::init()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(test::FindAndConnect(*m_window, m_device->Identity().serialNumber));
-    m_window->m_tabWidget->setCurrentIndex(3);
+    test::Child<QTabWidget>(*m_window, "m_tabWidget")->setCurrentIndex(3);
 }
 
 void ClientLogFloodTest::cleanup()
@@ -54,8 +55,8 @@ void ClientLogFloodTest::cleanup()
 QStringList ClientLogFloodTest::ViewTexts() const
 {
     QStringList texts;
-    for (int i = 0; i < m_window->m_logList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = m_window->m_logList->topLevelItem(i);
+    for (int i = 0; i < test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItem(i);
         texts << QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(QLatin1Char('|'));
     }
     return texts;
@@ -72,31 +73,32 @@ void ClientLogFloodTest::floodOfQueuedMessagesKeepsWindowResponsive()
     m_device->InjectLines("RA", lines);
 
     test::CEventLoopGapMeter meter;
-    w.m_readButton->click();
+    test::Child<QPushButton>(w, "m_readButton")->click();
     QVERIFY(test::WaitForIdle(w, 60000));
     const auto& log = w.GetControllerLogs().front();
     // The read's end can come before its last queued messages.
-    QTRY_VERIFY_WITH_TIMEOUT(!log.messages.isEmpty() && QString::fromStdString(log.messages.last().text)
-                                                            == w.m_logList->topLevelItem(0)->text(3),
+    QTRY_VERIFY_WITH_TIMEOUT(!log.messages.isEmpty()
+                                 && QString::fromStdString(log.messages.last().text)
+                                        == test::Child<QTreeWidget>(w, "m_logList")->topLevelItem(0)->text(3),
                              30000);
     meter.Stop();
 
     QCOMPARE(log.messages.size(), 500);
-    QCOMPARE(w.m_logList->topLevelItemCount(), 500);
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(), 500);
     // Drawing each message again froze the window for minutes; the bound is
     // loose for a loaded machine.
     QVERIFY2(meter.LongestGapMs() < 5000, qPrintable(QString::number(meter.LongestGapMs())));
     const QStringList followed = ViewTexts();
     w.OnLogPriorityChanged(0);   // a full redraw
     QCOMPARE(ViewTexts(), followed);
-    QVERIFY(w.m_readButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_readButton")->isEnabled());
 }
 
 void ClientLogFloodTest::followedViewMatchesFullRedraw()
 {
     CLuLibClient& w = *m_window;
     const lulib::ILuController selected = w.GetSelectedController();
-    w.m_logPriorityBox->setCurrentText(QStringLiteral("Warning"));
+    test::Child<QComboBox>(w, "m_logPriorityBox")->setCurrentText(QStringLiteral("Warning"));
     // Past the limit, so shown and hidden messages drop off the bottom.
     for (int i = 0; i < 700; ++i)
         test::LogMessage(w, i % 5 == 0 ? lulib::ILuController() : selected, uint32_t(i % 4), QStringLiteral("message %1").arg(i));
@@ -106,9 +108,9 @@ void ClientLogFloodTest::followedViewMatchesFullRedraw()
     w.OnLogPriorityChanged(0);
     QCOMPARE(ViewTexts(), followed);
     // Back to "Info": every kept message shows again, newest first.
-    w.m_logPriorityBox->setCurrentText(QStringLiteral("Info"));
-    QCOMPARE(w.m_logList->topLevelItemCount(), 500);
-    QVERIFY(w.m_logList->topLevelItem(499)->text(3) == QStringLiteral("message 200"));
+    test::Child<QComboBox>(w, "m_logPriorityBox")->setCurrentText(QStringLiteral("Info"));
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(), 500);
+    QVERIFY(test::Child<QTreeWidget>(w, "m_logList")->topLevelItem(499)->text(3) == QStringLiteral("message 200"));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientLogFloodTest)

@@ -11,6 +11,7 @@
 #include "HelpViewer.h"
 #include "OutsideViewer.h"
 #include "TimeBound.h"
+#include "WindowChild.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -218,10 +219,10 @@ void ClientPagesTest::controllerPageShownFromDefs()
     const QString page = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/controllers/brivona/ENLU1.htm"));
     QVERIFY(WriteFile(page, "<html><body><p>The ENLU1 page</p></body></html>"));
     QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
-    QCOMPARE(m_window->m_descLink->text(), QUrl::fromLocalFile(page).toString());
-    QVERIFY(m_window->m_descLink->text().startsWith(QLatin1String("file:///")));
-    QCOMPARE(m_window->m_descBrowser->toPlainText(), QStringLiteral("The ENLU1 page"));
-    QCOMPARE(m_window->m_descBrowser->source(), QUrl::fromLocalFile(page));
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text(), QUrl::fromLocalFile(page).toString());
+    QVERIFY(test::Child<QLabel>(*m_window, "m_descLink")->text().startsWith(QLatin1String("file:///")));
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(), QStringLiteral("The ENLU1 page"));
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->source(), QUrl::fromLocalFile(page));
 }
 
 void ClientPagesTest::missingPageShowsNotFound()
@@ -230,18 +231,19 @@ void ClientPagesTest::missingPageShowsNotFound()
     QVERIFY(QDir().mkpath(pages));
     QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
     const QString path = pages + QStringLiteral("/brivona/ENLU1.htm");
-    QCOMPARE(m_window->m_descBrowser->toPlainText(), QStringLiteral("File:") + path + QStringLiteral(" not found!"));
-    QCOMPARE(m_window->m_descLink->text(), QUrl::fromLocalFile(path).toString());
-    QVERIFY(m_window->m_descBrowser->source().isEmpty());
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(),
+             QStringLiteral("File:") + path + QStringLiteral(" not found!"));
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text(), QUrl::fromLocalFile(path).toString());
+    QVERIFY(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->source().isEmpty());
 }
 
 void ClientPagesTest::missingDefsTouchesNoDisk()
 {
     // A page at the root's place would be found if the path were used.
     QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
-    QCOMPARE(m_window->m_descBrowser->toPlainText(),
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(),
              QStringLiteral("File:/brivona/ENLU1.htm not found!"));
-    QVERIFY(m_window->m_descBrowser->source().isEmpty());
+    QVERIFY(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->source().isEmpty());
 }
 
 void ClientPagesTest::hostileModelOpensNothingOutsideDefs_data()
@@ -264,15 +266,16 @@ void ClientPagesTest::hostileModelOpensNothingOutsideDefs()
     for (const char* place : {"inst/a/b/c/secret.htm", "inst/a/b/secret.htm", "inst/a/secret.htm"})
         QVERIFY(WriteFile(m_dir.filePath(QString::fromLatin1(place)), "<p>secret</p>"));
     QVERIFY(ConnectDevice(model));
-    const QString text = m_window->m_descBrowser->toPlainText();
+    const QString text = test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText();
     QVERIFY(text != QLatin1String("secret"));
-    QVERIFY(m_window->m_descBrowser->source().isEmpty());
+    QVERIFY(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->source().isEmpty());
     QVERIFY2(text.startsWith(QLatin1String("File:")) && text.endsWith(QLatin1String(" not found!")), qPrintable(text));
     // Shown as text: the markup stays visible, nothing is rendered bold.
     QVERIFY(text.contains(model.left(3)) || !shownAsNotFound);
-    QVERIFY(!m_window->m_descBrowser->toHtml().contains(QLatin1String("font-weight:700")));
-    QCOMPARE(m_window->m_descLink->textFormat(), Qt::PlainText);
-    QCOMPARE(m_window->m_descLink->text().isEmpty(), !shownAsNotFound);
+    QVERIFY(
+        !test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toHtml().contains(QLatin1String("font-weight:700")));
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->textFormat(), Qt::PlainText);
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text().isEmpty(), !shownAsNotFound);
 }
 
 QString ClientPagesTest::InstallStubViewer(Viewer viewer)
@@ -320,47 +323,49 @@ void ClientPagesTest::helpShownInTheProgramsOwnWindow()
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTest::keyClick(m_window->m_logList, Qt::Key_F1);
+    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_logList"), Qt::Key_F1);
 
     auto* help = m_window->findChild<CHelpWindow*>();
     QVERIFY(help);
     QVERIFY(help->isVisible());
-    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
-    QVERIFY(help->m_browser->toPlainText().startsWith(QLatin1String("The reference starts at")));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+    QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")
+                ->toPlainText()
+                .startsWith(QLatin1String("The reference starts at")));
     // Its link followed in the window, with the keyboard, and back again.
-    QTest::keyClick(help->m_browser, Qt::Key_Tab);
-    QTest::keyClick(help->m_browser, Qt::Key_Return);
-    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(index));
-    QCOMPARE(help->m_browser->toPlainText(), QStringLiteral("LuLibSDK functions"));
-    QVERIFY(help->m_backButton->isEnabled());
-    help->m_backButton->click();
-    QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(index));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("LuLibSDK functions"));
+    QVERIFY(test::Child<QPushButton>(*help, "m_backButton")->isEnabled());
+    test::Child<QPushButton>(*help, "m_backButton")->click();
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
 
     // F1 itself starts nothing; the outside viewer is offered only where
     // there is one, with the page shown as its one argument.
     QVERIFY(!QFileInfo::exists(record));
-    QCOMPARE(help->m_outsideButton->isVisible(), Viewer(viewer) != Viewer::None);
+    QCOMPARE(test::Child<QPushButton>(*help, "m_outsideButton")->isVisible(), Viewer(viewer) != Viewer::None);
     if (Viewer(viewer) == Viewer::Recording) {
         // Once no viewer is left, every one started has written its line:
         // the button's is the only one.
-        help->m_outsideButton->click();
+        test::Child<QPushButton>(*help, "m_outsideButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), 5000);
         QFile file(record);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
     } else if (Viewer(viewer) == Viewer::Failing) {
         // Its failure is told in the window, which stays on its page.
-        help->m_outsideButton->click();
+        test::Child<QPushButton>(*help, "m_outsideButton")->click();
         const QLabel* message = help->findChild<QLabel*>(QStringLiteral("m_messageLabel"));
         QVERIFY(message);
         QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), int(TimeBoundMs(500)));
         QCOMPARE(message->text(), QStringLiteral("No web browser could be started: xdg-open ended with exit status 3."));
         QVERIFY(help->isVisible());
-        QCOMPARE(help->m_browser->source(), QUrl::fromLocalFile(entry));
+        QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
     }
     // F1 again brings the same window back.
     help->close();
-    m_window->m_helpButton->click();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
     QCOMPARE(m_window->findChildren<CHelpWindow*>().size(), 1);
     QVERIFY(help->isVisible());
 }
@@ -375,7 +380,7 @@ void ClientPagesTest::helpWithoutReferenceStartsNothing()
     QVERIFY(!ShowHelp(m_window.get(), ProgramDir()));
     QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
     m_window->findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();
-    m_window->m_helpButton->click();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
     // A viewer started through the same PATH marks the end: once none is
     // left, its argument is the only one recorded.
     COutsideViewer marker(nullptr);
@@ -397,11 +402,12 @@ void ClientPagesTest::builtReferenceOpensOnItsMainPage()
         QSKIP("the build made no API reference (no doxygen)");
     CHelpWindow help(nullptr);
     help.ShowPage(entry);
-    const QString text = help.m_browser->toPlainText();
+    const QString text = test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText();
     QVERIFY2(text.contains(QLatin1String("LuLibSDK API reference")), qPrintable(text.left(500)));
     QVERIFY2(text.contains(QLatin1String("LuLibSDK.h")), qPrintable(text.left(500)));
-    help.m_browser->setSource(QUrl(QStringLiteral("LuLibSDK_8h.html")));
-    QVERIFY(help.m_browser->toPlainText().contains(QLatin1String("lulib_InitLuLibAPI")));
+    test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl(QStringLiteral("LuLibSDK_8h.html")));
+    QVERIFY(
+        test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText().contains(QLatin1String("lulib_InitLuLibAPI")));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientPagesTest)

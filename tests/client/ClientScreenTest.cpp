@@ -8,6 +8,7 @@
 #include "ClientTestMain.h"
 #include "LightheadImage.h"
 #include "ModalSeam.h"
+#include "WindowChild.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -148,7 +149,7 @@ void ClientScreenTest::grownWindowStaysOnScreen()
     const QString fault = WaitUntilOnScreen(&window);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // Grown as far as the editors need, or as the screen allows.
-    QVERIFY(!window.m_editorsArea->horizontalScrollBar()->isVisible()
+    QVERIFY(!test::Child<QScrollArea>(window, "m_editorsArea")->horizontalScrollBar()->isVisible()
             || window.frameGeometry().width() == window.screen()->availableGeometry().width());
 }
 

@@ -4,6 +4,7 @@
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "ModalSeam.h"
+#include "WindowChild.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -70,28 +71,32 @@ void ClientWindowTest::startState()
     CLuLibClient& w = *m_window;
     QCOMPARE(w.objectName(), QStringLiteral("ui_CLuLibClient"));
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("LuLibClient - ")));
-    QCOMPARE(w.m_lastOpTime->text(), QStringLiteral("0 [ms]"));
-    QVERIFY(!w.m_version->text().isEmpty());
-    QVERIFY(w.m_version->text() != QStringLiteral("0.0.0.0"));
-    QVERIFY(!w.m_progressBar->isVisible());
-    QCOMPARE(w.m_progressBar->maximum(), 1000);
-    for (int i = 0; i < w.m_tabWidget->count(); ++i)
-        QVERIFY2(!w.m_tabWidget->isTabEnabled(i), qPrintable(w.m_tabWidget->tabText(i)));
-    QCOMPARE(w.m_tabWidget->currentIndex(), 0);
-    QVERIFY(w.m_findButton->isEnabled());
-    for (QWidget* control : {static_cast<QWidget*>(w.m_setIpButton), static_cast<QWidget*>(w.m_connectButton),
-                             static_cast<QWidget*>(w.m_disconnectButton), static_cast<QWidget*>(w.m_readButton),
-                             static_cast<QWidget*>(w.m_sendButton), static_cast<QWidget*>(w.m_firmwareUpdateButton),
-                             static_cast<QWidget*>(w.m_checkParamsButton)})
+    QCOMPARE(test::Child<QLabel>(w, "m_lastOpTime")->text(), QStringLiteral("0 [ms]"));
+    QVERIFY(!test::Child<QLabel>(w, "m_version")->text().isEmpty());
+    QVERIFY(test::Child<QLabel>(w, "m_version")->text() != QStringLiteral("0.0.0.0"));
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QCOMPARE(test::Child<QProgressBar>(w, "m_progressBar")->maximum(), 1000);
+    for (int i = 0; i < test::Child<QTabWidget>(w, "m_tabWidget")->count(); ++i)
+        QVERIFY2(!test::Child<QTabWidget>(w, "m_tabWidget")->isTabEnabled(i),
+                 qPrintable(test::Child<QTabWidget>(w, "m_tabWidget")->tabText(i)));
+    QCOMPARE(test::Child<QTabWidget>(w, "m_tabWidget")->currentIndex(), 0);
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
+    for (QWidget* control : {static_cast<QWidget*>(test::Child<QPushButton>(w, "m_setIpButton")),
+                             static_cast<QWidget*>(test::Child<QPushButton>(w, "m_connectButton")),
+                             static_cast<QWidget*>(test::Child<QPushButton>(w, "m_disconnectButton")),
+                             static_cast<QWidget*>(test::Child<QPushButton>(w, "m_readButton")),
+                             static_cast<QWidget*>(test::Child<QPushButton>(w, "m_sendButton")),
+                             static_cast<QWidget*>(test::Child<QPushButton>(w, "m_firmwareUpdateButton")),
+                             static_cast<QWidget*>(test::Child<QPushButton>(w, "m_checkParamsButton"))})
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-    QCOMPARE(w.m_controllersTree->headerItem()->text(0), QStringLiteral("Connection"));
-    QCOMPARE(w.m_controllersTree->headerItem()->text(1), QStringLiteral("Model"));
-    QCOMPARE(w.m_controllersTree->headerItem()->text(2), QStringLiteral("Name"));
-    QCOMPARE(w.m_logPriorityBox->currentText(), QStringLiteral("Info"));
-    QCOMPARE(w.m_statusTable->rowCount(), 3);
-    QCOMPARE(w.m_statusTable->item(1, 0)->text(), QStringLiteral("Serial Number"));
-    QCOMPARE(w.m_typeLabel->text(), QString());
-    QVERIFY(!w.m_findButton->icon().isNull());
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_controllersTree")->headerItem()->text(0), QStringLiteral("Connection"));
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_controllersTree")->headerItem()->text(1), QStringLiteral("Model"));
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_controllersTree")->headerItem()->text(2), QStringLiteral("Name"));
+    QCOMPARE(test::Child<QComboBox>(w, "m_logPriorityBox")->currentText(), QStringLiteral("Info"));
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->rowCount(), 3);
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(1, 0)->text(), QStringLiteral("Serial Number"));
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->text(), QString());
+    QVERIFY(!test::Child<QPushButton>(w, "m_findButton")->icon().isNull());
 }
 
 void ClientWindowTest::escapeAndEnterLeaveWindowOpen()
@@ -117,10 +122,10 @@ void ClientWindowTest::toolKeysWorkWithoutSelection()
         QVERIFY(action->isEnabled());
         QCOMPARE(action->shortcutContext(), Qt::ApplicationShortcut);
     }
-    QTest::keyClick(m_window->m_controllersTree, Qt::Key_F4);
-    QTest::keyClick(m_window->m_logList, Qt::Key_F1);
+    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_controllersTree"), Qt::Key_F4);
+    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_logList"), Qt::Key_F1);
     // F1 opens the help without a box (ClientPagesTest).
-    QTest::keyClick(m_window->m_logList, Qt::Key_F3);
+    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_logList"), Qt::Key_F3);
     QCOMPARE(m_dialogs, QStringList({"Digital Lighthead Signature", "UDP Sending Dialog"}));
     QVERIFY(m_boxes.isEmpty());
 }
@@ -130,8 +135,8 @@ void ClientWindowTest::secondWindowInOneProcess()
     // The first window's registry entry goes with it: the second gets events.
     m_window.reset();
     m_window = std::make_unique<CLuLibClient>();
-    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 0);
-    QVERIFY(m_window->m_findButton->isEnabled());
+    QCOMPARE(test::Child<QTreeWidget>(*m_window, "m_controllersTree")->topLevelItemCount(), 0);
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_findButton")->isEnabled());
 }
 
 void ClientWindowTest::actionsWithoutSelectionDoNothing()
@@ -146,7 +151,7 @@ void ClientWindowTest::actionsWithoutSelectionDoNothing()
         (w.*slot)();
     QVERIFY(m_boxes.isEmpty());
     QVERIFY(w.GetTransactionController().IsNull());
-    QCOMPARE(w.m_lastOpTime->text(), QStringLiteral("0 [ms]"));
+    QCOMPARE(test::Child<QLabel>(w, "m_lastOpTime")->text(), QStringLiteral("0 [ms]"));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientWindowTest)

@@ -1,11 +1,13 @@
 #include "ClientSimFixture.h"
+#include "WindowChild.h"
 
 namespace lulib::test {
 
 QTreeWidgetItem* ControllerRow(CLuLibClient& window, const QString& serialNumber)
 {
-    for (int i = 0; i < window.m_controllersTree->topLevelItemCount(); ++i) {
-        auto* row = static_cast<TTreeWidgetItem<ILuController>*>(window.m_controllersTree->topLevelItem(i));
+    for (int i = 0; i < test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItemCount(); ++i) {
+        auto* row = static_cast<TTreeWidgetItem<ILuController>*>(
+            test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItem(i));
         if (QString::fromStdString(row->GetValue().GetSerialNumber()) == serialNumber)
             return row;
     }
@@ -28,10 +30,10 @@ bool SelectAndConnect(CLuLibClient& window, QTreeWidgetItem* row)
 {
     if (!row)
         return false;
-    window.m_controllersTree->setCurrentItem(row);
-    if (window.GetSelectedController().IsNull() || !window.m_connectButton->isEnabled())
+    test::Child<QTreeWidget>(window, "m_controllersTree")->setCurrentItem(row);
+    if (window.GetSelectedController().IsNull() || !test::Child<QPushButton>(window, "m_connectButton")->isEnabled())
         return false;
-    window.m_connectButton->click();
+    test::Child<QPushButton>(window, "m_connectButton")->click();
     return WaitForIdle(window) && window.GetSelectedController().IsConnected();
 }
 
@@ -43,8 +45,8 @@ bool FindAndConnect(CLuLibClient& window, const QString& serialNumber)
 
 bool SelectRunningMode(CLuLibClient& window, unsigned int mode)
 {
-    const int index = window.m_modeCB->findData(mode);
-    window.m_modeCB->setCurrentIndex(index);
+    const int index = test::Child<QComboBox>(window, "m_modeCB")->findData(mode);
+    test::Child<QComboBox>(window, "m_modeCB")->setCurrentIndex(index);
     return index >= 0;
 }
 

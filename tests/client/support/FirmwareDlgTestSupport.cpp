@@ -1,4 +1,5 @@
 #include "FirmwareDlgTestSupport.h"
+#include "WindowChild.h"
 
 namespace lulib::test {
 
@@ -40,7 +41,7 @@ QString WriteFirmwareFile(const QTemporaryDir& dir, const QString& name, const F
 
 QStringList StatusLines(const CFirmwareUpdateDlg& dialog)
 {
-    return dialog.m_statusBox->toPlainText().split(QLatin1Char('\n'));
+    return test::Child<QTextEdit>(dialog, "m_statusBox")->toPlainText().split(QLatin1Char('\n'));
 }
 
 CUpdaterSeam::CUpdaterSeam()

@@ -9,6 +9,7 @@
 #include "CScopedLibrary.h"
 #include "CCircuitWidget.h"
 #include "CDidDlg.h"
+#include "WindowChild.h"
 
 #include "lighthead/CDIDLightheadFormat.h"
 #include "sim/CNetworkProtocolSim.h"
@@ -180,28 +181,29 @@ void DidDlgTest::withoutControllerShowsTheBlankImage()
     CDidDlg dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Digital Lighthead Signature"));
     dialog.SetController(Controller());
-    QCOMPARE(dialog.m_ctrlConnection->text(), QStringLiteral("Not Connected"));
-    QVERIFY(dialog.m_ctrlModel->text().isEmpty());
-    QVERIFY(dialog.m_ctrlUserName->text().isEmpty());
-    QVERIFY(!dialog.m_readButton->isEnabled());
-    QVERIFY(!dialog.m_writeButton->isEnabled());
-    QVERIFY(dialog.m_openButton->isEnabled() && dialog.m_saveButton->isEnabled());
-    QCOMPARE(dialog.m_uniqueIdLabel->text(), QStringLiteral("2300000000000000"));
-    QVERIFY(dialog.m_vendorEdit->text().isEmpty());
-    QCOMPARE(dialog.m_circuitsTab->count(), 0);
-    QCOMPARE(dialog.m_dataTab->currentIndex(), 0);
+    QCOMPARE(test::Child<QLabel>(dialog, "m_ctrlConnection")->text(), QStringLiteral("Not Connected"));
+    QVERIFY(test::Child<QLabel>(dialog, "m_ctrlModel")->text().isEmpty());
+    QVERIFY(test::Child<QLabel>(dialog, "m_ctrlUserName")->text().isEmpty());
+    QVERIFY(!test::Child<QPushButton>(dialog, "m_readButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(dialog, "m_writeButton")->isEnabled());
+    QVERIFY(test::Child<QPushButton>(dialog, "m_openButton")->isEnabled()
+            && test::Child<QPushButton>(dialog, "m_saveButton")->isEnabled());
+    QCOMPARE(test::Child<QLabel>(dialog, "m_uniqueIdLabel")->text(), QStringLiteral("2300000000000000"));
+    QVERIFY(test::Child<QLineEdit>(dialog, "m_vendorEdit")->text().isEmpty());
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->count(), 0);
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_dataTab")->currentIndex(), 0);
 
-    QCOMPARE(dialog.m_dataTable->rowCount(), 16);
-    QCOMPARE(dialog.m_dataTable->columnCount(), 32);
+    QCOMPARE(test::Child<QTableWidget>(dialog, "m_dataTable")->rowCount(), 16);
+    QCOMPARE(test::Child<QTableWidget>(dialog, "m_dataTable")->columnCount(), 32);
     QStringList firstRow;
     for (int column = 0; column < 32; ++column)
-        firstRow << dialog.m_dataTable->item(0, column)->text();
+        firstRow << test::Child<QTableWidget>(dialog, "m_dataTable")->item(0, column)->text();
     QCOMPARE(firstRow.mid(0, 7), QStringList({"4C", "44", "49", "44", "00", "00", "00"}));
     const QByteArray header = *dialog.GetSignature().GetPageQ(0);
     QCOMPARE(firstRow.last(), QString::asprintf("%02X", CEepromSignature::CalcCRC(header.left(31))));
-    QCOMPARE(dialog.m_dataTable->rowHeight(0), 26);
-    QCOMPARE(dialog.m_dataTable->columnWidth(0), 26);
-    QVERIFY(dialog.m_dataTable->editTriggers() == QAbstractItemView::NoEditTriggers);
+    QCOMPARE(test::Child<QTableWidget>(dialog, "m_dataTable")->rowHeight(0), 26);
+    QCOMPARE(test::Child<QTableWidget>(dialog, "m_dataTable")->columnWidth(0), 26);
+    QVERIFY(test::Child<QTableWidget>(dialog, "m_dataTable")->editTriggers() == QAbstractItemView::NoEditTriggers);
 
     // Nothing to write to: no question, nothing sent.
     QVERIFY(!dialog.WriteEEPROM());
@@ -218,9 +220,9 @@ void DidDlgTest::controllerWithoutLightheadCountsAsNone()
     QVERIFY(controller.GetSignature(0).GetHandle() == nullptr);
     CDidDlg dialog;
     dialog.SetController(controller);
-    QCOMPARE(dialog.m_ctrlConnection->text(), QStringLiteral("Not Connected"));
-    QVERIFY(!dialog.m_readButton->isEnabled());
-    QCOMPARE(dialog.m_uniqueIdLabel->text(), QStringLiteral("2300000000000000"));
+    QCOMPARE(test::Child<QLabel>(dialog, "m_ctrlConnection")->text(), QStringLiteral("Not Connected"));
+    QVERIFY(!test::Child<QPushButton>(dialog, "m_readButton")->isEnabled());
+    QCOMPARE(test::Child<QLabel>(dialog, "m_uniqueIdLabel")->text(), QStringLiteral("2300000000000000"));
 }
 
 void DidDlgTest::circuitFormConversions_data()
@@ -245,8 +247,8 @@ void DidDlgTest::circuitFormConversions()
     CLightheadLEDData record = Circuit("c", maxDcCurrent);
     record.led_rc_thermal = rcThermal;
     ShowCircuitRecord(page, record);
-    QCOMPARE(page.m_ledMaxDCCurrent->value(), double(shownCurrent));
-    QCOMPARE(page.m_ledRCThermal->value(), double(shownThermal));
+    QCOMPARE(test::Child<QDoubleSpinBox>(page, "m_ledMaxDCCurrent")->value(), double(shownCurrent));
+    QCOMPARE(test::Child<QDoubleSpinBox>(page, "m_ledRCThermal")->value(), double(shownThermal));
     const CLightheadLEDData back = ReadCircuitRecord(page);
     QCOMPARE(back.led_max_dc_current, shownCurrent / 1000.0);
     QCOMPARE(back.led_rc_thermal, shownThermal / 1000000.0);
@@ -261,12 +263,12 @@ void DidDlgTest::circuitFormLimits()
 {
     CCircuitWidget page;
     // A new page: empty description, 1 in the counts, 0 elsewhere.
-    QVERIFY(page.m_description->text().isEmpty());
-    QCOMPARE(page.n_serialCount->value(), 1);
-    QCOMPARE(page.m_parallelCount->value(), 1);
-    QCOMPARE(page.m_joinedChannelsCount->value(), 1);
-    QCOMPARE(page.m_userData->value(), 0);
-    QCOMPARE(page.m_ledUf->value(), 0.0);
+    QVERIFY(test::Child<QLineEdit>(page, "m_description")->text().isEmpty());
+    QCOMPARE(test::Child<QSpinBox>(page, "n_serialCount")->value(), 1);
+    QCOMPARE(test::Child<QSpinBox>(page, "m_parallelCount")->value(), 1);
+    QCOMPARE(test::Child<QSpinBox>(page, "m_joinedChannelsCount")->value(), 1);
+    QCOMPARE(test::Child<QSpinBox>(page, "m_userData")->value(), 0);
+    QCOMPARE(test::Child<QDoubleSpinBox>(page, "m_ledUf")->value(), 0.0);
     QCOMPARE(page.size(), QSize(645, 408));
 
     struct Limit
@@ -275,13 +277,19 @@ void DidDlgTest::circuitFormLimits()
         double minimum, maximum;
     };
     const Limit limits[] = {
-        {page.n_serialCount, 1, 255},           {page.m_userData, 0, 65535},
-        {page.m_parallelCount, 1, 255},         {page.m_joinedChannelsCount, 1, 15},
-        {page.m_ledTypeId, 0, 65535},           {page.m_ledWavelength, 0, 255},
-        {page.m_ledUf, 0, 600},                 {page.m_ledRf, 0, 600},
-        {page.m_maxPulsedCurrent, 0, 65535},    {page.m_ledMaxDCPower, 0, 65535},
-        {page.m_ledRCThermal, 0, 655350},       {page.m_ledMaxOnTime, 0, 655350},
-        {page.m_ledMaxDCCurrent, 0, 65535},
+        {test::Child<QSpinBox>(page, "n_serialCount"), 1, 255},
+        {test::Child<QSpinBox>(page, "m_userData"), 0, 65535},
+        {test::Child<QSpinBox>(page, "m_parallelCount"), 1, 255},
+        {test::Child<QSpinBox>(page, "m_joinedChannelsCount"), 1, 15},
+        {test::Child<QSpinBox>(page, "m_ledTypeId"), 0, 65535},
+        {test::Child<QSpinBox>(page, "m_ledWavelength"), 0, 255},
+        {test::Child<QDoubleSpinBox>(page, "m_ledUf"), 0, 600},
+        {test::Child<QDoubleSpinBox>(page, "m_ledRf"), 0, 600},
+        {test::Child<QDoubleSpinBox>(page, "m_maxPulsedCurrent"), 0, 65535},
+        {test::Child<QDoubleSpinBox>(page, "m_ledMaxDCPower"), 0, 65535},
+        {test::Child<QDoubleSpinBox>(page, "m_ledRCThermal"), 0, 655350},
+        {test::Child<QDoubleSpinBox>(page, "m_ledMaxOnTime"), 0, 655350},
+        {test::Child<QDoubleSpinBox>(page, "m_ledMaxDCCurrent"), 0, 65535},
     };
     for (const Limit& limit : limits) {
         if (auto* spin = qobject_cast<QSpinBox*>(limit.field)) {
@@ -294,14 +302,14 @@ void DidDlgTest::circuitFormLimits()
             QCOMPARE(decimal->maximum(), limit.maximum);
         }
     }
-    QCOMPARE(page.m_ledUf->decimals(), 2);
-    QCOMPARE(page.m_ledRCThermal->decimals(), 0);
+    QCOMPARE(test::Child<QDoubleSpinBox>(page, "m_ledUf")->decimals(), 2);
+    QCOMPARE(test::Child<QDoubleSpinBox>(page, "m_ledRCThermal")->decimals(), 0);
 
     CLightheadLEDData record = Circuit("123456789", 0.1);
     record.joined_channel_count = 20;
     ShowCircuitRecord(page, record);
-    QCOMPARE(page.m_description->text(), QStringLiteral("12345678"));
-    QCOMPARE(page.m_joinedChannelsCount->value(), 15);
+    QCOMPARE(test::Child<QLineEdit>(page, "m_description")->text(), QStringLiteral("12345678"));
+    QCOMPARE(test::Child<QSpinBox>(page, "m_joinedChannelsCount")->value(), 15);
     QCOMPARE(ReadCircuitRecord(page).joined_channel_count, 15);
 }
 
@@ -311,30 +319,31 @@ void DidDlgTest::readEditAndWriteSixteenPages()
     QVERIFY(!controller.IsNull());
     CDidDlg dialog;
     dialog.SetController(controller);
-    QCOMPARE(dialog.m_ctrlConnection->text(), kEthernetAddress);
-    QCOMPARE(dialog.m_ctrlModel->text(), QStringLiteral("ENLU1"));
-    QCOMPARE(dialog.m_ctrlUserName->text(), QStringLiteral("Sim 0"));
-    QVERIFY(dialog.m_readButton->isEnabled() && dialog.m_writeButton->isEnabled());
-    QCOMPARE(dialog.m_uniqueIdLabel->text(), QStringLiteral("2301020304050607"));
-    QCOMPARE(dialog.m_vendorEdit->text(), QStringLiteral("Brivona"));
-    QCOMPARE(dialog.m_circuitsTab->count(), 2);
-    QCOMPARE(dialog.m_circuitsTab->tabText(1), QStringLiteral("Circuit 2"));
-    QCOMPARE(dialog.GetCircuitPage(0)->m_ledMaxDCCurrent->value(), 350.0);
+    QCOMPARE(test::Child<QLabel>(dialog, "m_ctrlConnection")->text(), kEthernetAddress);
+    QCOMPARE(test::Child<QLabel>(dialog, "m_ctrlModel")->text(), QStringLiteral("ENLU1"));
+    QCOMPARE(test::Child<QLabel>(dialog, "m_ctrlUserName")->text(), QStringLiteral("Sim 0"));
+    QVERIFY(test::Child<QPushButton>(dialog, "m_readButton")->isEnabled()
+            && test::Child<QPushButton>(dialog, "m_writeButton")->isEnabled());
+    QCOMPARE(test::Child<QLabel>(dialog, "m_uniqueIdLabel")->text(), QStringLiteral("2301020304050607"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_vendorEdit")->text(), QStringLiteral("Brivona"));
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->count(), 2);
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->tabText(1), QStringLiteral("Circuit 2"));
+    QCOMPARE(test::Child<QDoubleSpinBox>(*dialog.GetCircuitPage(0), "m_ledMaxDCCurrent")->value(), 350.0);
 
     // No: nothing is sent.
     m_modal->answer = QMessageBox::No;
     const int before = m_device->ReceivedLines().Count();
-    dialog.m_writeButton->click();
+    test::Child<QPushButton>(dialog, "m_writeButton")->click();
     QCOMPARE(m_modal->boxes.size(), 1);
     QCOMPARE(m_modal->boxes[0].text, QStringLiteral("Write new digital lighthead signature?\n"));
     QCOMPARE(m_modal->boxes[0].title, QStringLiteral("LuLibClient"));
     QCOMPARE(m_device->ReceivedLines().Count(), before);
 
-    dialog.m_vendorEdit->setText(QStringLiteral("Lumen"));
-    dialog.GetCircuitPage(1)->m_ledMaxDCCurrent->setValue(420);
+    test::Child<QLineEdit>(dialog, "m_vendorEdit")->setText(QStringLiteral("Lumen"));
+    test::Child<QDoubleSpinBox>(*dialog.GetCircuitPage(1), "m_ledMaxDCCurrent")->setValue(420);
     m_modal->answer = QMessageBox::Yes;
     const int start = m_device->ReceivedLines().Count();
-    dialog.m_writeButton->click();
+    test::Child<QPushButton>(dialog, "m_writeButton")->click();
     QVERIFY(dialog.isEnabled());
 
     const CEepromSignature written = dialog.GetSignature();
@@ -345,9 +354,9 @@ void DidDlgTest::readEditAndWriteSixteenPages()
     QCOMPARE(WriteExchanges(start), expected);
     QCOMPARE(m_device->State().eepromPages, Pages(written));
     // The read-back shows what the lighthead holds.
-    QCOMPARE(dialog.m_vendorEdit->text(), QStringLiteral("Lumen"));
-    QCOMPARE(dialog.GetCircuitPage(1)->m_ledMaxDCCurrent->value(), 420.0);
-    QCOMPARE(dialog.m_uniqueIdLabel->text(), QStringLiteral("2301020304050607"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_vendorEdit")->text(), QStringLiteral("Lumen"));
+    QCOMPARE(test::Child<QDoubleSpinBox>(*dialog.GetCircuitPage(1), "m_ledMaxDCCurrent")->value(), 420.0);
+    QCOMPARE(test::Child<QLabel>(dialog, "m_uniqueIdLabel")->text(), QStringLiteral("2301020304050607"));
 }
 
 void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()
@@ -356,7 +365,7 @@ void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()
     QVERIFY(!controller.IsNull());
     CDidDlg dialog;
     dialog.SetController(controller);
-    dialog.m_serialEdit->setText(QStringLiteral("S-0099"));
+    test::Child<QLineEdit>(dialog, "m_serialEdit")->setText(QStringLiteral("S-0099"));
     dialog.UpdateSignatureFromForm();
     const CEepromSignature image = dialog.GetSignature();
     const QList<QByteArray> before = m_device->State().eepromPages;
@@ -428,13 +437,15 @@ void DidDlgTest::rawViewIsWrittenAsShownWithFreshChecksums()
     dialog.SetController(controller);
     QCOMPARE(dialog.GetSignature().GetPageQ(15)->at(3), '\0');
 
-    dialog.m_dataTab->setCurrentIndex(1);
-    dialog.m_dataTable->item(3, 0)->setText(QStringLiteral("41"));   // serial number "A-0042"
-    dialog.m_writeButton->click();
+    test::Child<QTabWidget>(dialog, "m_dataTab")->setCurrentIndex(1);
+    test::Child<QTableWidget>(dialog, "m_dataTable")
+        ->item(3, 0)
+        ->setText(QStringLiteral("41")); // serial number "A-0042"
+    test::Child<QPushButton>(dialog, "m_writeButton")->click();
     const QByteArray page = m_device->State().eepromPages.at(3);
     QCOMPARE(page.at(0), 'A');
     QCOMPARE(quint8(page.at(31)), CEepromSignature::CalcCRC(page.left(31)));
-    QCOMPARE(dialog.m_serialEdit->text(), QStringLiteral("A-0042"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_serialEdit")->text(), QStringLiteral("A-0042"));
 }
 
 void DidDlgTest::thirteenCircuitsBecomeTwelve()
@@ -443,12 +454,12 @@ void DidDlgTest::thirteenCircuitsBecomeTwelve()
     QVERIFY(!controller.IsNull());
     CDidDlg dialog;
     dialog.SetController(controller);
-    while (dialog.m_circuitsTab->count() < 13)
-        dialog.m_addButton->click();
-    QCOMPARE(dialog.m_circuitsTab->tabText(12), QStringLiteral("Circuit 13"));
-    dialog.m_writeButton->click();
+    while (test::Child<QTabWidget>(dialog, "m_circuitsTab")->count() < 13)
+        test::Child<QPushButton>(dialog, "m_addButton")->click();
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->tabText(12), QStringLiteral("Circuit 13"));
+    test::Child<QPushButton>(dialog, "m_writeButton")->click();
     QCOMPARE(m_device->State().eepromPages.at(0).at(6), char(12));
-    QCOMPARE(dialog.m_circuitsTab->count(), 12);
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->count(), 12);
 }
 
 void DidDlgTest::definitionFilesOpenAndSave()
@@ -461,9 +472,9 @@ void DidDlgTest::definitionFilesOpenAndSave()
     {
         CDidDlg dialog;
         dialog.SetController(controller);
-        dialog.m_modelEdit->setText(QStringLiteral("LH-9"));
+        test::Child<QLineEdit>(dialog, "m_modelEdit")->setText(QStringLiteral("LH-9"));
         m_modal->saveFileName = fileName;
-        dialog.m_saveButton->click();
+        test::Child<QPushButton>(dialog, "m_saveButton")->click();
         QCOMPARE(m_modal->captions.last(), QStringLiteral("Save digital lighthead signature to file"));
         QCOMPARE(m_modal->filters.last(), QStringLiteral("LuLib lighthead signature files (*.lulib_did)"));
         QVERIFY(QFile::exists(fileName));
@@ -472,31 +483,31 @@ void DidDlgTest::definitionFilesOpenAndSave()
     CDidDlg dialog;
     dialog.SetController(Controller());
     m_modal->openFileName = fileName;
-    dialog.m_openButton->click();
+    test::Child<QPushButton>(dialog, "m_openButton")->click();
     QCOMPARE(m_modal->captions.last(), QStringLiteral("Open digital lighthead signature from file"));
-    QCOMPARE(dialog.m_modelEdit->text(), QStringLiteral("LH-9"));
-    QCOMPARE(dialog.m_vendorEdit->text(), QStringLiteral("Brivona"));
-    QCOMPARE(dialog.m_circuitsTab->count(), 2);
-    QCOMPARE(dialog.m_dataTable->item(2, 0)->text(), QStringLiteral("4C"));   // "LH-9"
-    QCOMPARE(dialog.m_dataTab->currentIndex(), 0);
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_modelEdit")->text(), QStringLiteral("LH-9"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_vendorEdit")->text(), QStringLiteral("Brivona"));
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->count(), 2);
+    QCOMPARE(test::Child<QTableWidget>(dialog, "m_dataTable")->item(2, 0)->text(), QStringLiteral("4C"));   // "LH-9"
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_dataTab")->currentIndex(), 0);
 
     // A file that cannot be read changes nothing.
     m_modal->openFileName = directory.filePath(QStringLiteral("missing.lulib_did"));
-    dialog.m_openButton->click();
-    QCOMPARE(dialog.m_modelEdit->text(), QStringLiteral("LH-9"));
+    test::Child<QPushButton>(dialog, "m_openButton")->click();
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_modelEdit")->text(), QStringLiteral("LH-9"));
 
     // From the raw view, with the header's first cell emptied (read as 0):
     // no "LDID", so nothing is written.
-    dialog.m_dataTab->setCurrentIndex(1);
-    dialog.m_dataTable->item(0, 0)->setText(QString());
+    test::Child<QTabWidget>(dialog, "m_dataTab")->setCurrentIndex(1);
+    test::Child<QTableWidget>(dialog, "m_dataTable")->item(0, 0)->setText(QString());
     const QString rejected = directory.filePath(QStringLiteral("rejected.lulib_did"));
     m_modal->saveFileName = rejected;
-    dialog.m_saveButton->click();
+    test::Child<QPushButton>(dialog, "m_saveButton")->click();
     QVERIFY(!QFile::exists(rejected));
     QCOMPARE(dialog.GetSignature().GetPageQ(0)->at(0), '\0');
     // A cancelled dialog does nothing either.
     m_modal->saveFileName.clear();
-    dialog.m_saveButton->click();
+    test::Child<QPushButton>(dialog, "m_saveButton")->click();
 }
 
 void DidDlgTest::removeCircuitDeletesItsPage()
@@ -506,12 +517,12 @@ void DidDlgTest::removeCircuitDeletesItsPage()
     dialog.AddCircuit();
     dialog.AddCircuit();
     QPointer<QWidget> last = dialog.GetCircuitPage(1);
-    dialog.m_removeButton->click();
+    test::Child<QPushButton>(dialog, "m_removeButton")->click();
     QVERIFY(last.isNull());
-    QCOMPARE(dialog.m_circuitsTab->count(), 1);
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->count(), 1);
     dialog.RemoveCircuit();
     dialog.RemoveCircuit();   // nothing left: nothing happens
-    QCOMPARE(dialog.m_circuitsTab->count(), 0);
+    QCOMPARE(test::Child<QTabWidget>(dialog, "m_circuitsTab")->count(), 0);
 }
 
 LULIB_CLIENT_TEST_MAIN(DidDlgTest)

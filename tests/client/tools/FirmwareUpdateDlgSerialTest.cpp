@@ -9,6 +9,7 @@
 #include "TimeBound.h"
 
 #include "CSerialBootloaderSim.h"
+#include "WindowChild.h"
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
 
@@ -137,11 +138,11 @@ void FirmwareUpdateDlgSerialTest::RunUpdater(const sim::BootloaderSimFaults& fau
 
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
-    m_window->m_findButton->click();
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();
     const QList<QTreeWidgetItem*> rows =
-        m_window->m_controllersTree->findItems(m_device->PortName(), Qt::MatchExactly, 0);
+        test::Child<QTreeWidget>(*m_window, "m_controllersTree")->findItems(m_device->PortName(), Qt::MatchExactly, 0);
     QCOMPARE(rows.size(), 1);
-    m_window->m_controllersTree->setCurrentItem(rows.front());
+    test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(rows.front());
     const Controller controller = static_cast<TTreeWidgetItem<Controller>*>(rows.front())->GetValue();
     QCOMPARE(controller.GetConnectionType(), LULIB_CONNECTION_TYPE_SERIAL);
     m_device->ClearReceived();
@@ -156,12 +157,12 @@ void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("serial.fw_update"), m_spec);
     QElapsedTimer clock;
     RunUpdater({}, [&](CFirmwareUpdateDlg& dialog) {
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
         dialog.SetTimeScale(kShortTimes);
         clock.start();
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         const QStringList expected = {
             QStringLiteral("Erasing device EEPROM memory successfull."),
             QStringLiteral("Reseting device..."),
@@ -201,8 +202,8 @@ void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
     QCOMPARE(state.resets, 1);
     QVERIFY(!state.inBootloader);
     // The port is free again: the silent search finds the controller on it.
-    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
-    QCOMPARE(m_window->m_lastFirmwareFile, file);
+    QCOMPARE(test::Child<QTreeWidget>(*m_window, "m_controllersTree")->topLevelItemCount(), 1);
+    QCOMPARE(m_window->LastFirmwareFile(), file);
 }
 
 void FirmwareUpdateDlgSerialTest::refusedSliceStopsTheProgramming()
@@ -212,9 +213,9 @@ void FirmwareUpdateDlgSerialTest::refusedSliceStopsTheProgramming()
     faults.failedSlice = 0;
     RunUpdater(faults, [&](CFirmwareUpdateDlg& dialog) {
         dialog.SetTimeScale(kShortTimes);
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         const QStringList lines = StatusLines(dialog);
         QCOMPARE(lines.mid(lines.size() - 3),
                  (QStringList {QStringLiteral("Programming device program memory..."),
@@ -239,13 +240,13 @@ void FirmwareUpdateDlgSerialTest::portThatCannotOpenIsNamed()
     int holder = -1;
     RunUpdater({}, [&](CFirmwareUpdateDlg& dialog) {
         dialog.SetTimeScale(kShortTimes);
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         // Another program holds the port.
         holder = ::open(QFile::encodeName(m_device->PortName()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         QVERIFY(holder >= 0);
         QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         const QStringList lines = StatusLines(dialog);
         const QString named = QStringLiteral("Could not open the serial port ") + m_device->PortName() + QLatin1Char('.');
         // Said for the application's line and for the bootloader's, each

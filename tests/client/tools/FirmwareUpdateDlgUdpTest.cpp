@@ -16,6 +16,7 @@
 #include "WindowManagerClose.h"
 
 #include "CNetworkBootloaderSim.h"
+#include "WindowChild.h"
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
@@ -188,18 +189,18 @@ void FirmwareUpdateDlgUdpTest::StartDevice(const sim::BootloaderSimFaults& fault
 
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
-    m_window->m_findButton->click();
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();
 }
 
 Controller FirmwareUpdateDlgUdpTest::ConnectedController()
 {
-    const QList<QTreeWidgetItem*> rows =
-        m_window->m_controllersTree->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
+    const QList<QTreeWidgetItem*> rows = test::Child<QTreeWidget>(*m_window, "m_controllersTree")
+                                             ->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
     if (rows.size() != 1)
         return Controller();
-    m_window->m_controllersTree->setCurrentItem(rows.front());
+    test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(rows.front());
     const Controller controller = static_cast<TTreeWidgetItem<Controller>*>(rows.front())->GetValue();
-    m_window->m_connectButton->click();
+    test::Child<QPushButton>(*m_window, "m_connectButton")->click();
     test::WaitForIdle(*m_window, 8000);
     return controller.IsConnected() ? controller : Controller();
 }
@@ -207,8 +208,8 @@ Controller FirmwareUpdateDlgUdpTest::ConnectedController()
 void FirmwareUpdateDlgUdpTest::RunUpdater(const std::function<void(CFirmwareUpdateDlg&)>& driver)
 {
     m_seam->driver = driver;
-    QVERIFY(m_window->m_firmwareUpdateButton->isEnabled());
-    m_window->m_firmwareUpdateButton->click();
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->isEnabled());
+    test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->click();
     QCOMPARE(m_seam->updaterRuns, 1);
 }
 
@@ -220,18 +221,18 @@ void FirmwareUpdateDlgUdpTest::checkEnablesUploadAndGoesStale()
     layout.application = "<b>Strobe</b>";
     const QString good = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), layout);
     const QString other = WriteFirmwareFile(m_dir, QStringLiteral("other.fw_update"), FirmwareFileLayout());
-    m_window->m_lastFirmwareFile = QStringLiteral("last.fw_update");
+    m_window->SetLastFirmwareFile(QStringLiteral("last.fw_update"));
 
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Firmware Update Dialog"));
         QCOMPARE(dialog.size(), QSize(675, 561));
-        QCOMPARE(dialog.m_fileNameEdit->text(), QStringLiteral("last.fw_update"));
-        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        QCOMPARE(test::Child<QLineEdit>(dialog, "m_fileNameEdit")->text(), QStringLiteral("last.fw_update"));
+        QVERIFY(!test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
 
-        dialog.m_fileNameEdit->setText(good);
-        dialog.m_checkFirmwareButton->click();
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
-        QCOMPARE(m_window->m_lastFirmwareFile, good);
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(good);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
+        QCOMPARE(m_window->LastFirmwareFile(), good);
         const QStringList lines = StatusLines(dialog);
         QCOMPARE(lines.first(), QString(36, QLatin1Char('*')));
         // Header text is shown as it stands, never as markup.
@@ -240,24 +241,24 @@ void FirmwareUpdateDlgUdpTest::checkEnablesUploadAndGoesStale()
                  QStringLiteral("Programming file is compatible with selected device... Programming is enabled... PASSED"));
 
         // A name typed by hand makes the check stale at the first key.
-        dialog.m_fileNameEdit->setText(good + QLatin1Char('x'));
-        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(good + QLatin1Char('x'));
+        QVERIFY(!test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
         // A failed open after a passed check leaves nothing to flash.
-        dialog.m_fileNameEdit->setText(good);
-        dialog.m_checkFirmwareButton->click();
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
-        dialog.m_statusBox->clear();
-        dialog.m_fileNameEdit->blockSignals(true);   // as if the field had not told
-        dialog.m_fileNameEdit->setText(m_dir.filePath(QStringLiteral("missing.fw_update")));
-        dialog.m_fileNameEdit->blockSignals(false);
-        dialog.m_checkFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(good);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
+        test::Child<QTextEdit>(dialog, "m_statusBox")->clear();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->blockSignals(true);   // as if the field had not told
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(m_dir.filePath(QStringLiteral("missing.fw_update")));
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->blockSignals(false);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         QCOMPARE(StatusLines(dialog), QStringList {QStringLiteral("Could not open file!")});
-        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
+        QVERIFY(!test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
         dialog.OnUpdateFirmware();   // a stale check reaches nothing
 
         // Browse: cancelled changes nothing; a chosen file needs its own check.
-        dialog.m_fileNameEdit->setText(good);
-        dialog.m_checkFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(good);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         QString chosen;
         QString startDir = QStringLiteral("unset");
         Modal().fileName = [&](QWidget*, ModalSeam::FileMode mode, const QString& caption, const QString& dir,
@@ -270,15 +271,15 @@ void FirmwareUpdateDlgUdpTest::checkEnablesUploadAndGoesStale()
             }();
             return chosen;
         };
-        dialog.m_browseButton->click();
+        test::Child<QPushButton>(dialog, "m_browseButton")->click();
         QCOMPARE(startDir, QString());
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
         chosen = other;
-        dialog.m_browseButton->click();
-        QCOMPARE(dialog.m_fileNameEdit->text(), other);
-        QCOMPARE(m_window->m_lastFirmwareFile, other);
-        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
-        dialog.m_browseButton->click();
+        test::Child<QPushButton>(dialog, "m_browseButton")->click();
+        QCOMPARE(test::Child<QLineEdit>(dialog, "m_fileNameEdit")->text(), other);
+        QCOMPARE(m_window->LastFirmwareFile(), other);
+        QVERIFY(!test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
+        test::Child<QPushButton>(dialog, "m_browseButton")->click();
         QCOMPARE(startDir, m_dir.path());
     });
     QCOMPARE(m_bootloader->ApplicationDatagrams().Entries().size(), 0);
@@ -310,9 +311,10 @@ void FirmwareUpdateDlgUdpTest::refusedFileSendsNothing()
                           {"empty EEPROM image", emptyEeprom, notCompatible}};
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
         for (const Case& c : cases) {
-            dialog.m_fileNameEdit->setText(WriteFirmwareFile(m_dir, QString::fromLatin1(c.name), c.layout));
-            dialog.m_checkFirmwareButton->click();
-            QVERIFY2(!dialog.m_updateFirmwareButton->isEnabled(), c.name);
+            test::Child<QLineEdit>(dialog, "m_fileNameEdit")
+                ->setText(WriteFirmwareFile(m_dir, QString::fromLatin1(c.name), c.layout));
+            test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+            QVERIFY2(!test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled(), c.name);
             QCOMPARE(StatusLines(dialog).last(), c.lastMessage);
             dialog.OnUpdateFirmware();
         }
@@ -346,18 +348,18 @@ void FirmwareUpdateDlgUdpTest::refusalsSendNothing()
     QVERIFY(!controller.IsNull());
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        const QString status = dialog.m_statusBox->toPlainText();
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        const QString status = test::Child<QTextEdit>(dialog, "m_statusBox")->toPlainText();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         QCOMPARE(m_seam->boxes.size(), 1);
         QCOMPARE(m_seam->boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(m_seam->boxes[0].title, QStringLiteral("Firmware Update"));
         QCOMPARE(m_seam->boxes[0].text, text);
         // Nothing else changes: the buttons, the status, the connection.
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
-        QVERIFY(dialog.m_checkFirmwareButton->isEnabled());
-        QCOMPARE(dialog.m_statusBox->toPlainText(), status);
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
+        QVERIFY(test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->isEnabled());
+        QCOMPARE(test::Child<QTextEdit>(dialog, "m_statusBox")->toPlainText(), status);
     });
     QVERIFY(controller.IsConnected());
     QCOMPARE(m_bootloader->ApplicationDatagrams().Entries().size(), 0);
@@ -385,35 +387,39 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
     } during;
     QElapsedTimer clock;
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
         // Once the chain runs, nothing the user does may reach it.
-        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
-            if (during.seen || !dialog.m_statusBox->toPlainText().endsWith(QLatin1String("Connecting to bootloader...")))
-                return;
-            during.seen = true;
-            during.busy = dialog.IsBusy();
-            during.fieldEnabled = dialog.m_fileNameEdit->isEnabled();
-            during.browseEnabled = dialog.m_browseButton->isEnabled();
-            during.checkEnabled = dialog.m_checkFirmwareButton->isEnabled();
-            during.uploadEnabled = dialog.m_updateFirmwareButton->isEnabled();
-            dialog.reject();
-            during.visibleAfterReject = dialog.isVisible();
-            dialog.close();
-            during.visibleAfterClose = dialog.isVisible();
-            during.datagramsBefore = m_bootloader->ApplicationDatagrams().Entries().size();
-            dialog.OnUpdateFirmware();
-            dialog.OnCheckFirmwareFile();
-            dialog.OnFileNameBrowse();
-            during.datagramsAfter = m_bootloader->ApplicationDatagrams().Entries().size();
-        });
+        connect(test::Child<QTextEdit>(dialog, "m_statusBox")->document(), &QTextDocument::contentsChanged, &dialog,
+                [&]() {
+                    if (during.seen
+                        || !test::Child<QTextEdit>(dialog, "m_statusBox")
+                                ->toPlainText()
+                                .endsWith(QLatin1String("Connecting to bootloader...")))
+                        return;
+                    during.seen = true;
+                    during.busy = dialog.IsBusy();
+                    during.fieldEnabled = test::Child<QLineEdit>(dialog, "m_fileNameEdit")->isEnabled();
+                    during.browseEnabled = test::Child<QPushButton>(dialog, "m_browseButton")->isEnabled();
+                    during.checkEnabled = test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->isEnabled();
+                    during.uploadEnabled = test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled();
+                    dialog.reject();
+                    during.visibleAfterReject = dialog.isVisible();
+                    dialog.close();
+                    during.visibleAfterClose = dialog.isVisible();
+                    during.datagramsBefore = m_bootloader->ApplicationDatagrams().Entries().size();
+                    dialog.OnUpdateFirmware();
+                    dialog.OnCheckFirmwareFile();
+                    dialog.OnFileNameBrowse();
+                    during.datagramsAfter = m_bootloader->ApplicationDatagrams().Entries().size();
+                });
         dialog.SetTimeScale(kShortTimes);
         clock.start();
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         QVERIFY(!dialog.IsBusy());
-        QVERIFY(!dialog.m_updateFirmwareButton->isEnabled());
-        QVERIFY(!dialog.m_checkFirmwareButton->isEnabled());
+        QVERIFY(!test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
+        QVERIFY(!test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->isEnabled());
         QVERIFY(dialog.isVisible());
 
         const QStringList expected = {
@@ -470,8 +476,8 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
 
     // The dialog has disconnected again; the silent search lists the controller.
     QCOMPARE(m_seam->boxes.size(), 0);
-    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
-    QCOMPARE(m_window->m_lastFirmwareFile, file);
+    QCOMPARE(test::Child<QTreeWidget>(*m_window, "m_controllersTree")->topLevelItemCount(), 1);
+    QCOMPARE(m_window->LastFirmwareFile(), file);
 }
 
 void FirmwareUpdateDlgUdpTest::faultsEndInFailed_data()
@@ -542,9 +548,9 @@ void FirmwareUpdateDlgUdpTest::faultsEndInFailed()
 
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
         dialog.SetTimeScale(kShortTimes);
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         QStringList lines = StatusLines(dialog);
         const QString last = passes ? QStringLiteral("Programming PASSED...") : ending.last();
         QCOMPARE(lines.last(), last);
@@ -580,25 +586,28 @@ void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
         dialog.SetTimeScale(kShortTimes);
         dialog.move(m_window->mapToGlobal(QPoint(m_window->width() / 2, 0)));   // off the Find button
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         findsBefore = m_seam->otherDialogRuns;
         bool clicked = false;
         // A real click on the main window's Find button in the middle of the
         // run: a search then would change the list under the update.
-        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
-            const QString text = dialog.m_statusBox->toPlainText();
-            if (!clicked && text.endsWith(QLatin1String("Connecting to bootloader..."))) {
-                clicked = true;
-                const QPoint at = m_window->m_findButton->mapToGlobal(m_window->m_findButton->rect().center());
-                QProcess::execute(QStringLiteral("xdotool"),
-                                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                   QStringLiteral("click"), QStringLiteral("1")});
-            } else if (text.endsWith(QLatin1String("Programming PASSED..."))) {
-                findsDuringRun = m_seam->otherDialogRuns - findsBefore;
-            }
-        });
-        dialog.m_updateFirmwareButton->click();
+        connect(test::Child<QTextEdit>(dialog, "m_statusBox")->document(), &QTextDocument::contentsChanged, &dialog,
+                [&]() {
+                    const QString text = test::Child<QTextEdit>(dialog, "m_statusBox")->toPlainText();
+                    if (!clicked && text.endsWith(QLatin1String("Connecting to bootloader..."))) {
+                        clicked = true;
+                        const QPoint at =
+                            test::Child<QPushButton>(*m_window, "m_findButton")
+                                ->mapToGlobal(test::Child<QPushButton>(*m_window, "m_findButton")->rect().center());
+                        QProcess::execute(QStringLiteral("xdotool"),
+                                          {QStringLiteral("mousemove"), QString::number(at.x()),
+                                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                    } else if (text.endsWith(QLatin1String("Programming PASSED..."))) {
+                        findsDuringRun = m_seam->otherDialogRuns - findsBefore;
+                    }
+                });
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         QVERIFY(clicked);
     });
     QCOMPARE(findsDuringRun, 0);
@@ -614,7 +623,7 @@ void FirmwareUpdateDlgUdpTest::refusedSocketIsNamed()
         QVERIFY(noPort.IsActive());
         dialog = std::make_unique<CFirmwareUpdateDlg>(nullptr);
     }
-    const QString text = dialog->m_statusBox->toPlainText();
+    const QString text = test::Child<QTextEdit>(*dialog, "m_statusBox")->toPlainText();
     QVERIFY2(text.startsWith(QLatin1String("Could not open the UDP socket (")), qPrintable(text));
     QVERIFY2(text.endsWith(QLatin1String("): an update over the network cannot run.")), qPrintable(text));
 }
@@ -664,18 +673,19 @@ void FirmwareUpdateDlgUdpTest::closeDuringAnUpload()
             return int(QDialog::Accepted);   // the find dialog
         running = updater;
         updater->SetTimeScale(kShortTimes);
-        connect(updater->m_statusBox->document(), &QTextDocument::contentsChanged, updater, [&, updater]() {
-            lines = StatusLines(*updater);
-            if (closeAsked || lines.last() != closedAfter)
-                return;
-            closeAsked = bySignal ? std::raise(SIGTERM) == 0
-                                  : SendWindowManagerClose(*m_window) && SendWindowManagerClose(*updater);
-        });
+        connect(test::Child<QTextEdit>(*updater, "m_statusBox")->document(), &QTextDocument::contentsChanged, updater,
+                [&, updater]() {
+                    lines = StatusLines(*updater);
+                    if (closeAsked || lines.last() != closedAfter)
+                        return;
+                    closeAsked = bySignal ? std::raise(SIGTERM) == 0
+                                          : SendWindowManagerClose(*m_window) && SendWindowManagerClose(*updater);
+                });
         QTimer::singleShot(0, updater, [&, updater]() {
             updaterShown = QTest::qWaitForWindowExposed(updater);
-            updater->m_fileNameEdit->setText(file);
-            updater->m_checkFirmwareButton->click();
-            updater->m_updateFirmwareButton->click();
+            test::Child<QLineEdit>(*updater, "m_fileNameEdit")->setText(file);
+            test::Child<QPushButton>(*updater, "m_checkFirmwareButton")->click();
+            test::Child<QPushButton>(*updater, "m_updateFirmwareButton")->click();
             if (bySignal)
                 return;
             // Closed by hand after the run: the updater first (a close sent
@@ -703,7 +713,8 @@ void FirmwareUpdateDlgUdpTest::closeDuringAnUpload()
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
     guard.start(int(TimeBoundMs(budgetMs)));
-    QTimer::singleShot(0, m_window.get(), [this] { m_window->m_firmwareUpdateButton->click(); });
+    QTimer::singleShot(0, m_window.get(),
+                       [this] { test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->click(); });
     const int exitCode = QApplication::exec();
     guard.stop();
 

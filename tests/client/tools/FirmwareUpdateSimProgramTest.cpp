@@ -11,6 +11,7 @@
 #include "ClientTestMain.h"
 
 #include "FirmwareFile.h"
+#include "WindowChild.h"
 #include "sim/CSerialDeviceSim.h"
 #include "sim/PrivateNetwork.h"
 #include "sim/program/SimProgramProcess.h"
@@ -143,28 +144,28 @@ void FirmwareUpdateSimProgramTest::updateShowsTheNewVersion()
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
     QVERIFY(FindAndConnect(*m_window, kSerialNumber));
-    const QString oldVersion = m_window->m_fwVersionLabel->text();
+    const QString oldVersion = test::Child<QLabel>(*m_window, "m_fwVersionLabel")->text();
     QVERIFY2(oldVersion != newVersion, qPrintable(oldVersion));
 
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
         dialog.SetTimeScale(kShortTimes);
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         QCOMPARE(StatusLines(dialog).last(),
                  QStringLiteral("Programming file is compatible with selected device... Programming is enabled... PASSED"));
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         const QStringList lines = StatusLines(dialog);
         QVERIFY2(lines.last() == QLatin1String("Programming PASSED..."), qPrintable(lines.join(QLatin1Char('\n'))));
     };
-    QVERIFY(m_window->m_firmwareUpdateButton->isEnabled());
-    m_window->m_firmwareUpdateButton->click();
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->isEnabled());
+    test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->click();
     QCOMPARE(m_seam->updaterRuns, 1);
 
     // The search at the end of the run lists it again, with the new firmware.
     QTreeWidgetItem* row = ControllerRow(*m_window, kSerialNumber);
     QVERIFY(row);
-    m_window->m_controllersTree->setCurrentItem(row);
-    QCOMPARE(m_window->m_fwVersionLabel->text(), newVersion);
+    test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(row);
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_fwVersionLabel")->text(), newVersion);
 
     // What the controller received: its application's two commands, then
     // at least one bootloader record for every slice of the program.

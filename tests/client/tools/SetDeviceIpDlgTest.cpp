@@ -6,6 +6,7 @@
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
 #include "CSetDeviceIpDlg.h"
+#include "WindowChild.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialLuxDeviceSim.h"
@@ -37,7 +38,7 @@ const QString kEthernetAddress = QStringLiteral("10.77.0.10");
 
 void ClickOk(CSetDeviceIpDlg& dialog)
 {
-    dialog.m_buttonBox->button(QDialogButtonBox::Ok)->click();
+    test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Ok)->click();
 }
 
 // A set-address command goes out before the call that sends it returns, so
@@ -137,17 +138,18 @@ void SetDeviceIpDlgTest::formShowsTheEthernetController()
     QVERIFY(!controller.IsNull());
     CSetDeviceIpDlg dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Set Device Ip Address"));
-    QVERIFY(!dialog.m_DHCPRadio->isChecked() && !dialog.m_persRadio->isChecked());
+    QVERIFY(!test::Child<QRadioButton>(dialog, "m_DHCPRadio")->isChecked()
+            && !test::Child<QRadioButton>(dialog, "m_persRadio")->isChecked());
     dialog.SetController(controller);
-    QCOMPARE(dialog.m_ipAddress->text(), kEthernetAddress);
-    QCOMPARE(dialog.m_subnetMask->text(), QStringLiteral("255.255.255.0"));
-    QVERIFY(dialog.m_persRadio->isChecked());
-    QVERIFY(dialog.m_ipAddress->isEnabled());
-    QCOMPARE(dialog.m_userName->text(), QStringLiteral("Sim 0"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_ipAddress")->text(), kEthernetAddress);
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_subnetMask")->text(), QStringLiteral("255.255.255.0"));
+    QVERIFY(test::Child<QRadioButton>(dialog, "m_persRadio")->isChecked());
+    QVERIFY(test::Child<QLineEdit>(dialog, "m_ipAddress")->isEnabled());
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_userName")->text(), QStringLiteral("Sim 0"));
     // At most 15 characters can be typed.
-    dialog.m_userName->clear();
-    QTest::keyClicks(dialog.m_userName, QStringLiteral("0123456789abcdefgh"));
-    QCOMPARE(dialog.m_userName->text(), QStringLiteral("0123456789abcde"));
+    test::Child<QLineEdit>(dialog, "m_userName")->clear();
+    QTest::keyClicks(test::Child<QLineEdit>(dialog, "m_userName"), QStringLiteral("0123456789abcdefgh"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_userName")->text(), QStringLiteral("0123456789abcde"));
 }
 
 void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
@@ -156,9 +158,9 @@ void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
     QVERIFY(!controller.IsNull());
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
-    dialog.m_ipAddress->setText(QStringLiteral("192.168.001.010"));
-    dialog.m_DHCPRadio->setChecked(true);
-    dialog.m_userName->setText(QStringLiteral("lab1"));
+    test::Child<QLineEdit>(dialog, "m_ipAddress")->setText(QStringLiteral("192.168.001.010"));
+    test::Child<QRadioButton>(dialog, "m_DHCPRadio")->setChecked(true);
+    test::Child<QLineEdit>(dialog, "m_userName")->setText(QStringLiteral("lab1"));
     QElapsedTimer clock;
     clock.start();
     ClickOk(dialog);
@@ -208,13 +210,13 @@ void SetDeviceIpDlgTest::refusedInputsSendNothing()
     QVERIFY(!controller.IsNull());
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
-    dialog.m_ipAddress->setText(address);
-    dialog.m_subnetMask->setText(mask);
+    test::Child<QLineEdit>(dialog, "m_ipAddress")->setText(address);
+    test::Child<QLineEdit>(dialog, "m_subnetMask")->setText(mask);
     if (checkNone) {
         // Radio buttons of one box uncheck only without their exclusivity.
-        dialog.m_persRadio->setAutoExclusive(false);
-        dialog.m_persRadio->setChecked(false);
-        dialog.m_persRadio->setAutoExclusive(true);
+        test::Child<QRadioButton>(dialog, "m_persRadio")->setAutoExclusive(false);
+        test::Child<QRadioButton>(dialog, "m_persRadio")->setChecked(false);
+        test::Child<QRadioButton>(dialog, "m_persRadio")->setAutoExclusive(true);
     }
     dialog.show();
     ClickOk(dialog);
@@ -240,7 +242,7 @@ void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
     QCOMPARE(m_modal->boxes.size(), 1);
     QCOMPARE(m_modal->boxes[0].text, kQuestion);
     QCOMPARE(dialog.result(), 0);
-    dialog.m_buttonBox->button(QDialogButtonBox::Cancel)->click();
+    test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(m_modal->boxes.size(), 1);
     QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
@@ -279,16 +281,17 @@ void SetDeviceIpDlgTest::serialHighPowerControllerShowsItsReportedAddress()
 
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
-    QVERIFY(!dialog.m_ipAddress->isEnabled());
-    QVERIFY(!dialog.m_subnetMask->isEnabled());
-    QVERIFY(!dialog.m_DHCPRadio->isEnabled() && !dialog.m_persRadio->isEnabled());
-    QCOMPARE(dialog.m_ipAddress->text(), QStringLiteral("10.77.0.11"));
-    QCOMPARE(dialog.m_subnetMask->text(), QStringLiteral("255.255.255.0"));
-    QVERIFY(dialog.m_DHCPRadio->isChecked());
-    QCOMPARE(dialog.m_userName->text(), QStringLiteral("Sim 1"));
+    QVERIFY(!test::Child<QLineEdit>(dialog, "m_ipAddress")->isEnabled());
+    QVERIFY(!test::Child<QLineEdit>(dialog, "m_subnetMask")->isEnabled());
+    QVERIFY(!test::Child<QRadioButton>(dialog, "m_DHCPRadio")->isEnabled()
+            && !test::Child<QRadioButton>(dialog, "m_persRadio")->isEnabled());
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_ipAddress")->text(), QStringLiteral("10.77.0.11"));
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_subnetMask")->text(), QStringLiteral("255.255.255.0"));
+    QVERIFY(test::Child<QRadioButton>(dialog, "m_DHCPRadio")->isChecked());
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_userName")->text(), QStringLiteral("Sim 1"));
 
     device.ClearReceived();
-    dialog.m_userName->setText(QStringLiteral("renamed"));
+    test::Child<QLineEdit>(dialog, "m_userName")->setText(QStringLiteral("renamed"));
     ClickOk(dialog);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(device.ReceivedBytes(), QByteArray("&Brivona#I#0012AB000001#D#10.77.0.11#255.255.255.0#renamed\r"));
@@ -303,8 +306,9 @@ void SetDeviceIpDlgTest::serialControllerWithoutAddressIsRefused()
     QVERIFY(!controller.IsNull());
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
-    QCOMPARE(dialog.m_ipAddress->text(), QStringLiteral("..."));
-    QVERIFY(!dialog.m_DHCPRadio->isChecked() && !dialog.m_persRadio->isChecked());
+    QCOMPARE(test::Child<QLineEdit>(dialog, "m_ipAddress")->text(), QStringLiteral("..."));
+    QVERIFY(!test::Child<QRadioButton>(dialog, "m_DHCPRadio")->isChecked()
+            && !test::Child<QRadioButton>(dialog, "m_persRadio")->isChecked());
     device.ClearReceived();
     ClickOk(dialog);
     QCOMPARE(m_modal->boxes.size(), 1);

@@ -8,6 +8,7 @@
 #include "ClientTestMain.h"
 #include "TimeBound.h"
 #include "CUdpDlg.h"
+#include "WindowChild.h"
 
 #include "sim/CSerialDeviceSim.h"
 #include "sim/PrivateNetwork.h"
@@ -130,12 +131,12 @@ void UdpDlgTest::formAndPortList()
     CUdpDlg console(nullptr, QStringLiteral("10.77.0.255"));
     QCOMPARE(console.windowTitle(), QStringLiteral("UDP Sending Dialog"));
     QCOMPARE(console.size(), QSize(675, 561));
-    QCOMPARE(console.m_address->text(), QStringLiteral("10.77.0.255"));
-    QCOMPARE(console.m_port->text(), QStringLiteral("30311"));
-    QCOMPARE(console.m_portList->count(), 2);
-    QCOMPARE(console.m_portList->itemText(0), first.PortName());
-    QCOMPARE(console.m_portList->itemText(1), second.PortName());
-    QVERIFY(console.m_received->isReadOnly());
+    QCOMPARE(test::Child<QLineEdit>(console, "m_address")->text(), QStringLiteral("10.77.0.255"));
+    QCOMPARE(test::Child<QLineEdit>(console, "m_port")->text(), QStringLiteral("30311"));
+    QCOMPARE(test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->count(), 2);
+    QCOMPARE(test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->itemText(0), first.PortName());
+    QCOMPARE(test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->itemText(1), second.PortName());
+    QVERIFY(test::Child<QTextEdit>(console, "m_received")->isReadOnly());
     // The ports stay closed until a send.
     QCOMPARE(first.ReceivedBytes(), QByteArray());
 }
@@ -145,9 +146,9 @@ void UdpDlgTest::datagramAndAnswersAsPlainText()
     QUdpSocket device;
     QVERIFY(device.bind(sim::SimAddress(0), kListenPort));
     CUdpDlg console(nullptr, sim::SimAddress(0).toString());
-    console.m_port->setText(QString::number(kListenPort));
-    console.m_message->setPlainText(QStringLiteral("Brivona#D"));
-    console.m_sendButton->click();
+    test::Child<QLineEdit>(console, "m_port")->setText(QString::number(kListenPort));
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("Brivona#D"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     QVERIFY(WaitFor([&] { return device.hasPendingDatagrams(); }, 3000));
     QByteArray request(int(device.pendingDatagramSize()), '\0');
     QHostAddress sender;
@@ -160,18 +161,18 @@ void UdpDlgTest::datagramAndAnswersAsPlainText()
     device.writeDatagram(QByteArray("<img src=\"x\">"), sender, senderPort);
     const QString from = QStringLiteral("[Received from IP Address:10.77.0.10, UDP Port:%1]").arg(kListenPort);
     const QString expected = from + "\n<b>VV#Brivona</b>\n" + from + "\n<img src=\"x\">";
-    QVERIFY(WaitFor([&] { return console.m_received->toPlainText() == expected; }, 3000));
-    QVERIFY(!console.m_received->toHtml().contains(QStringLiteral("<b>VV")));
+    QVERIFY(WaitFor([&] { return test::Child<QTextEdit>(console, "m_received")->toPlainText() == expected; }, 3000));
+    QVERIFY(!test::Child<QTextEdit>(console, "m_received")->toHtml().contains(QStringLiteral("<b>VV")));
 
-    console.m_clearRecievedWindow->click();
-    QVERIFY(console.m_received->toPlainText().isEmpty());
+    test::Child<QPushButton>(console, "m_clearRecievedWindow")->click();
+    QVERIFY(test::Child<QTextEdit>(console, "m_received")->toPlainText().isEmpty());
     // An address the mask cannot hold is not sent anywhere: the next send,
     // to the device again, is the first datagram it gets.
-    console.m_address->setText(QStringLiteral("10.77.0.300"));
-    console.m_sendButton->click();
-    console.m_address->setText(sim::SimAddress(0).toString());
-    console.m_message->setPlainText(QStringLiteral("marker"));
-    console.m_sendButton->click();
+    test::Child<QLineEdit>(console, "m_address")->setText(QStringLiteral("10.77.0.300"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
+    test::Child<QLineEdit>(console, "m_address")->setText(sim::SimAddress(0).toString());
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("marker"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     QVERIFY(WaitFor([&] { return device.hasPendingDatagrams(); }, 3000));
     QByteArray next(int(device.pendingDatagramSize()), '\0');
     device.readDatagram(next.data(), next.size());
@@ -183,13 +184,13 @@ void UdpDlgTest::limitedBroadcastLeavesOnce()
     QUdpSocket listener;
     QVERIFY(listener.bind(QHostAddress::AnyIPv4, kListenPort + 1));
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
-    console.m_port->setText(QString::number(kListenPort + 1));
-    console.m_message->setPlainText(QStringLiteral("hello all"));
-    console.m_sendButton->click();
+    test::Child<QLineEdit>(console, "m_port")->setText(QString::number(kListenPort + 1));
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("hello all"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     QVERIFY(WaitFor([&] { return listener.hasPendingDatagrams(); }, 3000));
     // A second message marks the end of the first one's copies.
-    console.m_message->setPlainText(QStringLiteral("marker"));
-    console.m_sendButton->click();
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("marker"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     QList<QByteArray> datagrams;
     while (!datagrams.contains("marker") && WaitFor([&] { return listener.hasPendingDatagrams(); }, 3000)) {
         QByteArray datagram(int(listener.pendingDatagramSize()), '\0');
@@ -208,13 +209,13 @@ QList<QByteArray> UdpDlgTest::SendToDevice(CConsoleDeviceSim::Mode mode, QString
     sim::CScopedSerialPortList ports({&device});
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
     console.SetTimeScale(timeScale);
-    console.m_message->setPlainText(QStringLiteral("RV"));
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("RV"));
     QElapsedTimer clock;
     clock.start();
-    console.m_sendtoSerial->click();
+    test::Child<QPushButton>(console, "m_sendtoSerial")->click();
     if (elapsedMs)
         *elapsedMs = clock.elapsed();
-    *received = console.m_received->toPlainText();
+    *received = test::Child<QTextEdit>(console, "m_received")->toPlainText();
     // The closing "-" may still be on its way to the device.
     device.WaitForLine("-", mode == CConsoleDeviceSim::Mode::Silent ? 0 : 1000);
     QList<QByteArray> lines = device.ReceivedLines().Entries();
@@ -254,9 +255,9 @@ void UdpDlgTest::noPortsNothingHappens()
 {
     sim::CScopedSerialPortList ports(QStringList{});
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
-    QCOMPARE(console.m_portList->count(), 0);
-    console.m_sendtoSerial->click();
-    QVERIFY(console.m_received->toPlainText().isEmpty());
+    QCOMPARE(test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->count(), 0);
+    test::Child<QPushButton>(console, "m_sendtoSerial")->click();
+    QVERIFY(test::Child<QTextEdit>(console, "m_received")->toPlainText().isEmpty());
 }
 
 void UdpDlgTest::secondClickDuringSerialSendStartsNothing()
@@ -266,28 +267,30 @@ void UdpDlgTest::secondClickDuringSerialSendStartsNothing()
     sim::CScopedSerialPortList ports({&device});
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
     console.show();
-    console.m_message->setPlainText(QStringLiteral("RV"));
-    console.m_sendtoSerial->setFocus();
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("RV"));
+    test::Child<QPushButton>(console, "m_sendtoSerial")->setFocus();
     // Runs in the send's first pause, where the window handles its events.
     bool ranDuringSend = false;
     bool buttonsEnabledDuringSend = true;
     QTimer::singleShot(0, &console, [&]() {
         ranDuringSend = true;
-        buttonsEnabledDuringSend = console.m_sendtoSerial->isEnabled() || console.m_sendButton->isEnabled();
-        console.m_sendtoSerial->click();
-        QTest::mouseClick(console.m_sendtoSerial, Qt::LeftButton);
-        QTest::keyClick(console.m_sendtoSerial, Qt::Key_Space);
+        buttonsEnabledDuringSend = test::Child<QPushButton>(console, "m_sendtoSerial")->isEnabled()
+                                   || test::Child<QPushButton>(console, "m_sendButton")->isEnabled();
+        test::Child<QPushButton>(console, "m_sendtoSerial")->click();
+        QTest::mouseClick(test::Child<QPushButton>(console, "m_sendtoSerial"), Qt::LeftButton);
+        QTest::keyClick(test::Child<QPushButton>(console, "m_sendtoSerial"), Qt::Key_Space);
     });
-    console.m_sendtoSerial->click();
+    test::Child<QPushButton>(console, "m_sendtoSerial")->click();
     QVERIFY(ranDuringSend);
-    QCOMPARE(console.m_received->toPlainText().trimmed(),
+    QCOMPARE(test::Child<QTextEdit>(console, "m_received")->toPlainText().trimmed(),
              "Recieved from " + device.PortName() + QStringLiteral(": P#<i>ok</i>"));
     device.WaitForLine("-", 1000);
     QCOMPARE(device.ReceivedLines().Entries(), QList<QByteArray>({"&RV", "-"}));
     QVERIFY(!buttonsEnabledDuringSend);
     // Usable again, the focus back where the keyboard left it.
-    QVERIFY(console.m_sendtoSerial->isEnabled() && console.m_sendButton->isEnabled());
-    QCOMPARE(console.focusWidget(), console.m_sendtoSerial);
+    QVERIFY(test::Child<QPushButton>(console, "m_sendtoSerial")->isEnabled()
+            && test::Child<QPushButton>(console, "m_sendButton")->isEnabled());
+    QCOMPARE(console.focusWidget(), test::Child<QPushButton>(console, "m_sendtoSerial"));
 }
 
 void UdpDlgTest::portBoxShowsTheEndOfLongNames()
@@ -298,18 +301,19 @@ void UdpDlgTest::portBoxShowsTheEndOfLongNames()
     sim::CScopedSerialPortList ports(names);
     CComboLabelRecorder recorder;   // outlives the box that uses it
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
-    console.m_portList->setStyle(&recorder);
+    test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->setStyle(&recorder);
     console.show();
-    QCOMPARE(console.m_portList->count(), names.size());
+    QCOMPARE(test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->count(), names.size());
     QStringList shown;
     for (int i = 0; i < names.size(); ++i) {
-        console.m_portList->setCurrentIndex(i);
-        console.m_portList->grab();
+        test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->setCurrentIndex(i);
+        test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->grab();
         const QString& text = recorder.drawnText;
-        const int width = console.m_portList->fontMetrics().horizontalAdvance(text);
+        const int width =
+            test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->fontMetrics().horizontalAdvance(text);
         QVERIFY2(text.endsWith(names[i].mid(folder.size())) && width <= recorder.room,
                  qPrintable(QStringLiteral("'%1' is %2 px in %3 px").arg(text).arg(width).arg(recorder.room)));
-        QCOMPARE(console.m_portList->toolTip(), names[i]);
+        QCOMPARE(test::Child<lulib::CLeftElidedComboBox>(console, "m_portList")->toolTip(), names[i]);
         shown.append(text);
     }
     shown.removeDuplicates();
@@ -325,7 +329,7 @@ void UdpDlgTest::refusedSocketIsNamed()
         QVERIFY(noPort.IsActive());
         console = std::make_unique<CUdpDlg>(nullptr, QStringLiteral("255.255.255.255"));
     }
-    const QString text = console->m_received->toPlainText();
+    const QString text = test::Child<QTextEdit>(*console, "m_received")->toPlainText();
     QVERIFY2(text.startsWith(QLatin1String("Could not open the UDP socket (")), qPrintable(text));
     QVERIFY2(text.endsWith(QLatin1String("): no datagram can be sent or received.")), qPrintable(text));
 }

@@ -7,6 +7,7 @@
 #include "ClientTestMain.h"
 #include "TimeBound.h"
 #include "CUdpDlg.h"
+#include "WindowChild.h"
 
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
@@ -161,9 +162,9 @@ QNetworkDatagram ClientConsoleFloodFaultTest::OpenConsole(CUdpDlg& console, QUdp
     console.show();
     if (!QTest::qWaitForWindowExposed(&console))
         return {};
-    console.m_port->setText(QString::number(kDevicePort));
-    console.m_message->setPlainText(QStringLiteral("Brivona#D"));
-    console.m_sendButton->click();
+    test::Child<QLineEdit>(console, "m_port")->setText(QString::number(kDevicePort));
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("Brivona#D"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     if (!QTest::qWaitFor([&] { return device.hasPendingDatagrams(); }, 3000))
         return {};
     return device.receiveDatagram();
@@ -177,7 +178,7 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
     QVERIFY(request.isValid());
 
     CDatagramFlood flood(sim::SimAddress(0), request.senderAddress(), quint16(request.senderPort()));
-    QTRY_VERIFY_WITH_TIMEOUT(console.m_received->document()->blockCount() > 100, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(test::Child<QTextEdit>(console, "m_received")->document()->blockCount() > 100, 3000);
     // While it floods, the console keeps running the event loop ...
     for (int i = 0; i < kProbes; ++i) {
         const qint64 latency = PostedCallLatencyMs(&console, kResponseBudgetMs);
@@ -187,7 +188,7 @@ void ClientConsoleFloodFaultTest::floodKeepsTheConsoleResponsiveAndBounded()
         QVERIFY2(flood.Running(), "the flood ended before the console ran its event loop again");
     }
     // ... and its view keeps the newest part only, with no undo history.
-    QTextDocument* document = console.m_received->document();
+    QTextDocument* document = test::Child<QTextEdit>(console, "m_received")->document();
     QVERIFY2(document->blockCount() <= kViewParagraphs, qPrintable(QString::number(document->blockCount())));
     QVERIFY2(document->characterCount() <= kViewCharacters,
              qPrintable(QString::number(document->characterCount())));
@@ -224,7 +225,7 @@ void ClientConsoleFloodFaultTest::largeDatagramsNeverHoldTheConsoleLong()
     // What was queued when it ended is shown too: a last datagram, sent
     // after it, is shown last (sent again while the console drains a full
     // buffer, which drops what comes).
-    QTextDocument* document = console.m_received->document();
+    QTextDocument* document = test::Child<QTextEdit>(console, "m_received")->document();
     const QString last = QStringLiteral("Brivona#flood#last");
     QVERIFY2(QTest::qWaitFor([&] {
                  if (document->lastBlock().text() == last)

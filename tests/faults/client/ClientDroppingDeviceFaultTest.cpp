@@ -7,6 +7,7 @@
 #include "ClientTestMain.h"
 #include "OperationTimeout.h"
 #include "UserStep.h"
+#include "WindowChild.h"
 
 #include <QElapsedTimer>
 
@@ -92,12 +93,13 @@ void ClientDroppingDeviceFaultTest::StartDevice(const sim::CNetworkControllerSim
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->FindAllControllers(true);
     QVERIFY(ControllerRow(*m_window, identity.serialNumber));
-    m_window->m_controllersTree->setCurrentItem(ControllerRow(*m_window, identity.serialNumber));
+    test::Child<QTreeWidget>(*m_window, "m_controllersTree")
+        ->setCurrentItem(ControllerRow(*m_window, identity.serialNumber));
 }
 
 bool ClientDroppingDeviceFaultTest::LogShows(const QString& text) const
 {
-    return !m_window->m_logList->findItems(text, Qt::MatchExactly, 3).isEmpty();
+    return !test::Child<QTreeWidget>(*m_window, "m_logList")->findItems(text, Qt::MatchExactly, 3).isEmpty();
 }
 
 void ClientDroppingDeviceFaultTest::CheckControlsBack()
@@ -107,12 +109,12 @@ void ClientDroppingDeviceFaultTest::CheckControlsBack()
     QTRY_COMPARE_WITH_TIMEOUT(ControllerRow(w, serialNumber)->toolTip(0), QStringLiteral("Disconnected"), kEndMs);
     QVERIFY(w.GetTransactionController().IsNull());
     QVERIFY(!w.GetSelectedController().IsConnected());
-    QVERIFY(!w.m_progressBar->isVisible());
-    QVERIFY(w.m_findButton->isEnabled());
-    QVERIFY(w.m_connectButton->isEnabled());
-    QVERIFY(!w.m_readButton->isEnabled());
-    QVERIFY(!w.m_sendButton->isEnabled());
-    QVERIFY(!w.m_disconnectButton->isEnabled());
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_connectButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(w, "m_readButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(w, "m_sendButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(w, "m_disconnectButton")->isEnabled());
 }
 
 void ClientDroppingDeviceFaultTest::dropAtEachStep_data()
@@ -149,7 +151,7 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
     if (step == UserStep::Connect) {
         m_device->SetFault(request, DeviceFault(fault));
     } else {
-        QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+        QVERIFY(SelectAndConnect(w, test::Child<QTreeWidget>(w, "m_controllersTree")->currentItem()));
         // The read-all after connect has passed its handshakes: the next ones are the step's.
         m_device->SetFault(request, DeviceFault(fault));
     }
@@ -171,9 +173,9 @@ void ClientDroppingDeviceFaultTest::dropAtEachStep()
     // Usable again: the device behaves, and connecting reads it whole.
     SetOperationTimeout(kOperationTimeoutSeconds);
     m_device->ClearFaults();
-    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
-    QVERIFY(w.m_readButton->isEnabled());
-    QVERIFY(w.m_sendButton->isEnabled());
+    QVERIFY(SelectAndConnect(w, test::Child<QTreeWidget>(w, "m_controllersTree")->currentItem()));
+    QVERIFY(test::Child<QPushButton>(w, "m_readButton")->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_sendButton")->isEnabled());
 }
 
 void ClientDroppingDeviceFaultTest::refusedConnectGivesControlsBack()
@@ -182,7 +184,7 @@ void ClientDroppingDeviceFaultTest::refusedConnectGivesControlsBack()
     options.acceptConnections = false;
     StartDevice(options, 0);
     CLuLibClient& w = *m_window;
-    w.m_connectButton->click();
+    test::Child<QPushButton>(w, "m_connectButton")->click();
     QVERIFY(WaitForIdle(w, kEndMs));
     CheckControlsBack();
     QCOMPARE(m_device->AcceptedConnectionCount(), 0);
@@ -195,14 +197,14 @@ void ClientDroppingDeviceFaultTest::transactionLeftOpenEndsWithTheLink()
     // holds the done read, unwatched, when the disconnect arrives.
     StartDevice({}, 0);
     CLuLibClient& w = *m_window;
-    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+    QVERIFY(SelectAndConnect(w, test::Child<QTreeWidget>(w, "m_controllersTree")->currentItem()));
     const lulib::ILuController controller = w.GetSelectedController();
     QVERIFY(controller.BeginTransaction(LULIB_TRANSACTION_READ_ALL));
     QTRY_VERIFY_WITH_TIMEOUT(controller.IsTransactionDone(), kEndMs);
     m_device->DropConnections();
     CheckControlsBack();
     QCOMPARE(controller.GetTransaction(), LULIB_TRANSACTION_NONE);
-    QVERIFY(SelectAndConnect(w, w.m_controllersTree->currentItem()));
+    QVERIFY(SelectAndConnect(w, test::Child<QTreeWidget>(w, "m_controllersTree")->currentItem()));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientDroppingDeviceFaultTest)

@@ -14,6 +14,7 @@
 #include "OperationTimeout.h"
 
 #include "TimeBound.h"
+#include "WindowChild.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,8 +110,8 @@ void ClientFailedSendFaultTest::StartDeviceAndWindow(const sim::NetworkDeviceIde
 int ClientFailedSendFaultTest::ErrorRowsNaming(const QString& text) const
 {
     int rows = 0;
-    for (int i = 0; i < m_window->m_logList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = m_window->m_logList->topLevelItem(i);
+    for (int i = 0; i < test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItem(i);
         if (row->text(1) == QLatin1String("ERROR") && row->text(3).contains(text))
             ++rows;
     }
@@ -140,8 +141,8 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     CLuLibClient& w = *m_window;
     QVERIFY(FindAndConnect(w, identity.serialNumber));
 
-    QSpinBox* delay = w.GetTriggerWidget()->m_rows[0].delaySpin;
-    QSpinBox* current = w.GetPhysOutputWidget()->m_currentRows[0].currentSpin;
+    QSpinBox* delay = w.GetTriggerWidget()->Rows()[0].delaySpin;
+    QSpinBox* current = w.GetPhysOutputWidget()->CurrentRows()[0].currentSpin;
     const int readDelay = delay->value();
     const int readCurrent = current->value();
     QVERIFY(readDelay != kNewDelay && readCurrent != kNewCurrent);
@@ -156,15 +157,15 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
 
     QElapsedTimer clock;
     clock.start();
-    w.m_sendButton->click();
+    test::Child<QPushButton>(w, "m_sendButton")->click();
     QVERIFY(WaitForIdle(w, kEndMs));
     QVERIFY_WITHIN_BUDGET("Send and its read-back", clock.elapsed(), kSendBudgetMs);
     SetOperationTimeout(kDefaultOperationTimeoutSeconds);
     QVERIFY(w.GetSelectedController().IsConnected());
-    QVERIFY(w.m_sendButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_sendButton")->isEnabled());
 
     const QString connection = identity.address.toString();
-    w.m_tabWidget->setCurrentIndex(3);   // the log
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(3);   // the log
     if (request.isEmpty()) {
         QCOMPARE(delay->value(), kNewDelay);
         QCOMPARE(current->value(), kNewCurrent);
@@ -187,11 +188,11 @@ void ClientFailedSendFaultTest::sendEndsAsTheDeviceLeftIt()
     QCOMPARE(after.triggers[0].delay != before.triggers[0].delay, stored);
 
     // Usable again: once the device answers, a send goes through.
-    w.m_tabWidget->setCurrentIndex(0);
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(0);
     m_device->ClearFaults();
     m_messages.clear();
     delay->setValue(kNewDelay);
-    w.m_sendButton->click();
+    test::Child<QPushButton>(w, "m_sendButton")->click();
     QVERIFY(WaitForIdle(w, kEndMs));
     QCOMPARE(delay->value(), kNewDelay);
     QCOMPARE(m_messages.size(), 0);
@@ -235,22 +236,22 @@ void ClientFailedSendFaultTest::failedSendSaysWhatThePanelsShow()
     if (searchAfterConnect) {
         // The connected controller stays listed, with its handle.
         w.FindAllControllers(true);
-        w.m_controllersTree->setCurrentItem(ControllerRow(w, identity.serialNumber));
+        test::Child<QTreeWidget>(w, "m_controllersTree")->setCurrentItem(ControllerRow(w, identity.serialNumber));
         QVERIFY(w.GetSelectedController().IsConnected());
     }
 
-    QSpinBox* delay = w.GetTriggerWidget()->m_rows[0].delaySpin;
+    QSpinBox* delay = w.GetTriggerWidget()->Rows()[0].delaySpin;
     const int shownBefore = delay->value();
     QVERIFY(shownBefore != kNewDelay);
     delay->setValue(kNewDelay);
     // The store is never confirmed (nor, where it fails, the read-back).
     m_device->SetFault("SP", DeviceFault::Silent);
-    w.m_sendButton->click();
+    test::Child<QPushButton>(w, "m_sendButton")->click();
     QVERIFY(WaitForIdle(w, kEndMs));
 
     QCOMPARE(m_messages.size(), 1);
     const QString& text = m_messages[0].text;
-    w.m_tabWidget->setCurrentIndex(3);   // the log
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(3);   // the log
     QCOMPARE(ErrorRowsNaming(QStringLiteral("Send failed")), 1);
     const bool readKept = !connectReadFails && !snapshotUnwritable;
     if (readKept) {

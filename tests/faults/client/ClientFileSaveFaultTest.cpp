@@ -10,6 +10,7 @@
 #include "ReadSnapshots.h"
 #include "SaveCases.h"
 #include "CDidDlg.h"
+#include "WindowChild.h"
 
 using namespace lulib;
 using namespace lulib::test;
@@ -109,18 +110,18 @@ bool ClientFileSaveFaultTest::SaveAndSeeFailure(Writer writer, const QString& pa
     const qsizetype logBefore = log.size();
     switch (writer) {
     case Writer::ParameterFile:
-        m_window->m_saveButton->click();
+        test::Child<QPushButton>(*m_window, "m_saveButton")->click();
         break;
     case Writer::LogFile:
-        m_window->m_logSaveButton->click();
+        test::Child<QPushButton>(*m_window, "m_logSaveButton")->click();
         break;
     case Writer::SignatureFromForm:
     case Writer::SignatureFromRawTable: {
         CDidDlg dialog(m_window.get());
         dialog.SetController(lulib::ILuController());
-        dialog.m_vendorEdit->setText(QStringLiteral("Brivona"));
-        dialog.m_dataTab->setCurrentIndex(writer == Writer::SignatureFromForm ? 0 : 1);
-        dialog.m_saveButton->click();
+        test::Child<QLineEdit>(dialog, "m_vendorEdit")->setText(QStringLiteral("Brivona"));
+        test::Child<QTabWidget>(dialog, "m_dataTab")->setCurrentIndex(writer == Writer::SignatureFromForm ? 0 : 1);
+        test::Child<QPushButton>(dialog, "m_saveButton")->click();
         break;
     }
     }

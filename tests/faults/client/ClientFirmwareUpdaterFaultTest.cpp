@@ -12,6 +12,7 @@
 
 #include "CHostileUdpResponder.h"
 #include "PlainDocument.h"
+#include "WindowChild.h"
 #include "WindowManagerClose.h"
 
 #include "sim/CNetworkProtocolSim.h"
@@ -171,9 +172,9 @@ void ClientFirmwareUpdaterFaultTest::StartHostileDevice(const Garbage& garbage)
 
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
-    m_window->m_findButton->click();
-    const QList<QTreeWidgetItem*> rows =
-        m_window->m_controllersTree->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();
+    const QList<QTreeWidgetItem*> rows = test::Child<QTreeWidget>(*m_window, "m_controllersTree")
+                                             ->findItems(sim::SimAddress(0).toString(), Qt::MatchExactly, 0);
     QCOMPARE(rows.size(), 1);
     QVERIFY(SelectAndConnect(*m_window, rows.front()));
 }
@@ -188,31 +189,31 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
 
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
         dialog.SetTimeScale(kShortTimes);
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
-        dialog.m_updateFirmwareButton->click();
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
 
         const QStringList lines = StatusLines(dialog);
         QCOMPARE(lines.last(), kFailed);
         QVERIFY(lines.contains(QStringLiteral("Connecting to bootloader failed!")));
         QVERIFY(!lines.contains(QStringLiteral("Programming PASSED...")));
         // The hostile answers are shown as they came, up to a NUL, never as markup.
-        const QString status = dialog.m_statusBox->toPlainText();
+        const QString status = test::Child<QTextEdit>(dialog, "m_statusBox")->toPlainText();
         for (const QByteArray& text : kHostileApplicationTexts) {
             const qsizetype end = text.indexOf('\0');
             const QString shown = QString::fromLatin1(end < 0 ? text : text.left(end));
             QVERIFY2(status.contains(QStringLiteral("Received message = ") + shown), qPrintable(shown));
         }
         QString why;
-        QVERIFY2(DocumentIsPlain(*dialog.m_statusBox->document(), &why), qPrintable(why));
+        QVERIFY2(DocumentIsPlain(*test::Child<QTextEdit>(dialog, "m_statusBox")->document(), &why), qPrintable(why));
         // Usable: no longer busy, so it closes.
         QVERIFY(!dialog.IsBusy());
         dialog.reject();
         QVERIFY(!dialog.isVisible());
     };
-    QVERIFY(m_window->m_firmwareUpdateButton->isEnabled());
-    m_window->m_firmwareUpdateButton->click();
+    QVERIFY(test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->isEnabled());
+    test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->click();
     QCOMPARE(m_seam->updaterRuns, 1);
 
     // Only connect frames were sent: nothing was erased, flashed or started.
@@ -224,7 +225,7 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
     // No success box; the window searched again and lists the controller.
     QCOMPARE(m_seam->boxes.size(), 0);
     QVERIFY(WaitForIdle(*m_window, 8000));
-    QCOMPARE(m_window->m_controllersTree->topLevelItemCount(), 1);
+    QCOMPARE(test::Child<QTreeWidget>(*m_window, "m_controllersTree")->topLevelItemCount(), 1);
 }
 
 void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
@@ -246,21 +247,25 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.SetTimeScale(kShortTimes);
-        dialog.m_fileNameEdit->setText(file);
-        dialog.m_checkFirmwareButton->click();
-        QVERIFY(dialog.m_updateFirmwareButton->isEnabled());
+        test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
+        test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
+        QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
         // The user closes the main window in the middle of the run: with
         // its close button where there is a window system, else in code.
-        connect(dialog.m_statusBox->document(), &QTextDocument::contentsChanged, &dialog, [&]() {
-            if (!asked && dialog.m_statusBox->toPlainText().endsWith(QLatin1String("Connecting to bootloader..."))) {
-                asked = true;
-                sentByWindowSystem = windowSystem && SendWindowManagerClose(*m_window);
-                if (!sentByWindowSystem)
-                    m_window->close();
-                openAfterAsking = m_window->isVisible() && dialog.isVisible();
-            }
-        });
-        dialog.m_updateFirmwareButton->click();
+        connect(test::Child<QTextEdit>(dialog, "m_statusBox")->document(), &QTextDocument::contentsChanged, &dialog,
+                [&]() {
+                    if (!asked
+                        && test::Child<QTextEdit>(dialog, "m_statusBox")
+                               ->toPlainText()
+                               .endsWith(QLatin1String("Connecting to bootloader..."))) {
+                        asked = true;
+                        sentByWindowSystem = windowSystem && SendWindowManagerClose(*m_window);
+                        if (!sentByWindowSystem)
+                            m_window->close();
+                        openAfterAsking = m_window->isVisible() && dialog.isVisible();
+                    }
+                });
+        test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         QVERIFY(asked);
         QCOMPARE(StatusLines(dialog).last(), kFailed);
         // Not taken, as for any window that a modal dialog blocks: both
@@ -278,7 +283,7 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
         openAfterTheRun = m_window->isVisible() && dialog.isVisible();
         dialog.reject();
     };
-    m_window->m_firmwareUpdateButton->click();
+    test::Child<QPushButton>(*m_window, "m_firmwareUpdateButton")->click();
     QCOMPARE(m_seam->updaterRuns, 1);
     QVERIFY2(openAfterAsking, "the close was carried out during the run");
     QVERIFY(openAfterTheRun);

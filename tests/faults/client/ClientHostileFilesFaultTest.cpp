@@ -14,6 +14,7 @@
 #include "DescriptionPages.h"
 #include "SerialSearch.h"
 #include "TimeBound.h"
+#include "WindowChild.h"
 #include "sim/CSerialLuxDeviceSim.h"
 #include "CDidDlg.h"
 #include "CFirmwareUpdateDlg.h"
@@ -237,7 +238,7 @@ bool ClientHostileFilesFaultTest::ConnectSerialDevice()
         return false;
     m_window->FindAllControllers(true);
     const QList<QTreeWidgetItem*> rows =
-        m_window->m_controllersTree->findItems(QStringLiteral("LU1"), Qt::MatchExactly, 1);
+        test::Child<QTreeWidget>(*m_window, "m_controllersTree")->findItems(QStringLiteral("LU1"), Qt::MatchExactly, 1);
     return !rows.isEmpty() && SelectAndConnect(*m_window, rows.front());
 }
 
@@ -249,8 +250,8 @@ QString ClientHostileFilesFaultTest::Write(const QString& name, const QByteArray
 
 bool ClientHostileFilesFaultTest::LogShows(const QString& text) const
 {
-    for (int i = 0; i < m_window->m_logList->topLevelItemCount(); ++i) {
-        if (m_window->m_logList->topLevelItem(i)->text(3).contains(text))
+    for (int i = 0; i < test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItemCount(); ++i) {
+        if (test::Child<QTreeWidget>(*m_window, "m_logList")->topLevelItem(i)->text(3).contains(text))
             return true;
     }
     return false;
@@ -265,8 +266,8 @@ void ClientHostileFilesFaultTest::Load(FileKind kind, const QString& fileName)
         break;
     case FileKind::Definition:
         m_answers << fileName;
-        QVERIFY(m_window->m_loadDidButton->isEnabled());
-        m_window->m_loadDidButton->click();
+        QVERIFY(test::Child<QPushButton>(*m_window, "m_loadDidButton")->isEnabled());
+        test::Child<QPushButton>(*m_window, "m_loadDidButton")->click();
         break;
     case FileKind::Signature:
         if (!m_didDialog) {
@@ -274,15 +275,15 @@ void ClientHostileFilesFaultTest::Load(FileKind kind, const QString& fileName)
             m_didDialog->SetController(lulib::ILuController());
         }
         m_answers << fileName;
-        m_didDialog->m_openButton->click();
+        test::Child<QPushButton>(*m_didDialog, "m_openButton")->click();
         break;
     case FileKind::Firmware:
         if (!m_firmwareDialog) {
             m_firmwareDialog = std::make_unique<CFirmwareUpdateDlg>(m_window.get());
             m_firmwareDialog->SetController(m_window->GetSelectedController());
         }
-        m_firmwareDialog->m_fileNameEdit->setText(fileName);
-        m_firmwareDialog->m_checkFirmwareButton->click();
+        test::Child<QLineEdit>(*m_firmwareDialog, "m_fileNameEdit")->setText(fileName);
+        test::Child<QPushButton>(*m_firmwareDialog, "m_checkFirmwareButton")->click();
         break;
     }
 }
@@ -290,10 +291,12 @@ void ClientHostileFilesFaultTest::Load(FileKind kind, const QString& fileName)
 QString ClientHostileFilesFaultTest::Shown(FileKind kind) const
 {
     switch (kind) {
-    case FileKind::Parameters: return QString::number(m_window->GetTriggerWidget()->m_rows[0].delaySpin->value());
-    case FileKind::Definition: return m_window->m_lightVendorLabel->text();
-    case FileKind::Signature: return m_didDialog ? m_didDialog->m_vendorEdit->text() : QString();
-    case FileKind::Firmware: return m_firmwareDialog ? m_firmwareDialog->m_statusBox->toPlainText() : QString();
+    case FileKind::Parameters: return QString::number(m_window->GetTriggerWidget()->Rows()[0].delaySpin->value());
+    case FileKind::Definition: return test::Child<QLabel>(*m_window, "m_lightVendorLabel")->text();
+    case FileKind::Signature:
+        return m_didDialog ? test::Child<QLineEdit>(*m_didDialog, "m_vendorEdit")->text() : QString();
+    case FileKind::Firmware:
+        return m_firmwareDialog ? test::Child<QTextEdit>(*m_firmwareDialog, "m_statusBox")->toPlainText() : QString();
     }
     return QString();
 }
@@ -304,11 +307,11 @@ void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
     const QByteArray vendor = "V" + QByteArray(100000, 'v');
     const QByteArray model = "M" + QByteArray(100000, 'm');
     m_answers << Write(QStringLiteral("long.lulib_did"), DefinitionFile(vendor, model));
-    w.m_tabWidget->setCurrentIndex(1);   // the lighthead page is drawn
-    w.m_loadDidButton->click();
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(1);   // the lighthead page is drawn
+    test::Child<QPushButton>(w, "m_loadDidButton")->click();
     QCOMPARE(w.GetSelectedController().GetLightheadCount(), 1);
     // The label shows the vendor up to the shown bound; the lighthead holds it whole.
-    QCOMPARE(w.m_lightVendorLabel->text(), ShownText(QString::fromLatin1(vendor)));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->text(), ShownText(QString::fromLatin1(vendor)));
     QCOMPARE(QString::fromStdString(w.GetSelectedController().GetLighthead(0).GetVendor()), QString::fromLatin1(vendor));
     QVERIFY(!w.grab().isNull());
 
@@ -322,14 +325,14 @@ void ClientHostileFilesFaultTest::longLightheadTextsKeepRefreshesShort()
                               kRefreshBudgetMs);
     }
     // The missing page is still told, in a text of bounded length.
-    const QString notFound = w.m_lightDescBrowser->toPlainText();
+    const QString notFound = test::Child<QTextBrowser>(w, "m_lightDescBrowser")->toPlainText();
     QVERIFY2(notFound.startsWith(QLatin1String("File:")) && notFound.endsWith(QLatin1String(" not found!")),
              qPrintable(notFound.left(100)));
     QVERIFY2(notFound.size() < 20000, qPrintable(QString::number(notFound.size())));
     // Still usable: a read refreshes and the controls come back.
-    w.m_readButton->click();
+    test::Child<QPushButton>(w, "m_readButton")->click();
     QVERIFY(WaitForIdle(w));
-    QVERIFY(w.m_readButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_readButton")->isEnabled());
 }
 
 void ClientHostileFilesFaultTest::hugeLightheadTextsNeverHoldTheWindowLong()
@@ -339,22 +342,23 @@ void ClientHostileFilesFaultTest::hugeLightheadTextsNeverHoldTheWindowLong()
     const QByteArray model = "M" + QByteArray(kHugeTextCharacters, 'm');
     const QByteArray description = "D" + QByteArray(kHugeTextCharacters, 'd');
     m_answers << Write(QStringLiteral("huge.lulib_did"), DefinitionFile(vendor, model, {}, description));
-    w.m_tabWidget->setCurrentIndex(1);   // the lighthead page is drawn
-    QVERIFY(w.m_loadDidButton->isEnabled());
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(1);   // the lighthead page is drawn
+    QVERIFY(test::Child<QPushButton>(w, "m_loadDidButton")->isEnabled());
 
     CEventLoopGapMeter meter;
     // Clicked as the user does, from the event loop; then the window paints
     // and refreshes as after any transaction.
-    QMetaObject::invokeMethod(w.m_loadDidButton, &QPushButton::click, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(test::Child<QPushButton>(w, "m_loadDidButton"), &QPushButton::click,
+                              Qt::QueuedConnection);
     QTRY_VERIFY(w.GetSelectedController().GetLightheadCount() == 1);
     w.repaint();
     QVERIFY(RunPostedWork());
-    for (int tab = 0; tab < w.m_tabWidget->count(); ++tab) {
-        w.m_tabWidget->setCurrentIndex(tab);
+    for (int tab = 0; tab < test::Child<QTabWidget>(w, "m_tabWidget")->count(); ++tab) {
+        test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(tab);
         w.repaint();
         QVERIFY(RunPostedWork());
     }
-    w.m_tabWidget->setCurrentIndex(1);
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(1);
     QMetaObject::invokeMethod(&w, &CLuLibClient::UpdateControllerActions, Qt::QueuedConnection);
     QVERIFY(RunPostedWork());
     meter.Stop();
@@ -363,12 +367,12 @@ void ClientHostileFilesFaultTest::hugeLightheadTextsNeverHoldTheWindowLong()
 
     // The texts are the lighthead's whole; what is shown starts as they do.
     QCOMPARE(QString::fromStdString(w.GetSelectedController().GetLighthead(0).GetVendor()), QString::fromLatin1(vendor));
-    QCOMPARE(w.m_lightVendorLabel->text(), ShownText(QString::fromLatin1(vendor)));
-    QCOMPARE(w.m_lightModelLabel->text(), ShownText(QString::fromLatin1(model)));
-    QVERIFY(w.m_lightVendorLabel->text().size() < vendor.size());
-    w.m_readButton->click();
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->text(), ShownText(QString::fromLatin1(vendor)));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightModelLabel")->text(), ShownText(QString::fromLatin1(model)));
+    QVERIFY(test::Child<QLabel>(w, "m_lightVendorLabel")->text().size() < vendor.size());
+    test::Child<QPushButton>(w, "m_readButton")->click();
     QVERIFY(WaitForIdle(w));
-    QVERIFY(w.m_readButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_readButton")->isEnabled());
 }
 
 void ClientHostileFilesFaultTest::deepLargeOrFloodedFilesAreRefused_data()
@@ -395,7 +399,7 @@ void ClientHostileFilesFaultTest::deepLargeOrFloodedFilesAreRefused()
     QByteArray hostile;
     QString kept;
     if (kind == FileKind::Parameters) {
-        QSpinBox* delay = w.GetTriggerWidget()->m_rows[0].delaySpin;
+        QSpinBox* delay = w.GetTriggerWidget()->Rows()[0].delaySpin;
         delay->setValue(delay->value() + 5);
         kept = QString::number(delay->value());
         const QString saved = m_dir.filePath(QStringLiteral("good.lulib_par"));

@@ -6,6 +6,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
+#include "WindowChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,17 +173,17 @@ void ClientHostileTextFaultTest::hostileTextsShowAsText()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     CLuLibClient& w = *m_window;
     w.FindAllControllers(true);
-    QCOMPARE(w.m_controllersTree->topLevelItemCount(), kFieldCount);
-    w.m_tabWidget->setCurrentIndex(3);   // the log is drawn as rows arrive
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_controllersTree")->topLevelItemCount(), kFieldCount);
+    test::Child<QTabWidget>(w, "m_tabWidget")->setCurrentIndex(3);   // the log is drawn as rows arrive
 
     for (int i = 0; i < kFieldCount; ++i) {
         const QString serialNumber = m_devices[i]->Identity().serialNumber;
         QTreeWidgetItem* row = ControllerRow(w, serialNumber);
         QVERIFY2(row, qPrintable(serialNumber));
-        w.m_controllersTree->setCurrentItem(row);
+        test::Child<QTreeWidget>(w, "m_controllersTree")->setCurrentItem(row);
         CheckControllerShown(i, kFields[i]);
         CheckLabelsPlain("selected");
-        if (w.m_connectButton->isEnabled()) {
+        if (test::Child<QPushButton>(w, "m_connectButton")->isEnabled()) {
             QVERIFY(SelectAndConnect(w, row));
             CheckControllerShown(i, kFields[i]);
             CheckLabelsPlain("connected");
@@ -191,18 +192,18 @@ void ClientHostileTextFaultTest::hostileTextsShowAsText()
             // Whatever the device's messages made, each of the library's messages is a row.
             for (const CLuLibClient::ControllerLog& log : w.GetControllerLogs()) {
                 if (log.controller == controller)
-                    QCOMPARE(w.m_logList->topLevelItemCount(), log.messages.size());
+                    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(), log.messages.size());
             }
-            w.m_disconnectButton->click();
+            test::Child<QPushButton>(w, "m_disconnectButton")->click();
             QVERIFY(!controller.IsConnected());
         }
         // Drawn whole: a huge or broken text must not stop the painting.
         QVERIFY(!w.grab().isNull());
     }
     // Still usable: another search finds the same controllers.
-    QVERIFY(w.m_findButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
     w.FindAllControllers(true);
-    QCOMPARE(w.m_controllersTree->topLevelItemCount(), kFieldCount);
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_controllersTree")->topLevelItemCount(), kFieldCount);
 }
 
 void ClientHostileTextFaultTest::hostileLightheadTextsShowAsText_data()
@@ -236,20 +237,20 @@ void ClientHostileTextFaultTest::hostileLightheadTextsShowAsText()
     QCOMPARE(controller.GetLightheadCount(), 1);
     const ILuLightheadValue lighthead = controller.GetLighthead(0);
     QVERIFY(Text(lighthead.GetVendor()).contains(QLatin1String(kMark)));
-    QCOMPARE(w.m_lightVendorLabel->text(), Text(lighthead.GetVendor()));
-    QCOMPARE(w.m_lightModelLabel->text(), Text(lighthead.GetModel()));
-    QCOMPARE(w.m_lightSerialLabel->text(), Text(lighthead.GetSerialNumber()));
-    QCOMPARE(w.m_lightIdLabel->text(), Text(lighthead.GetModel()));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->text(), Text(lighthead.GetVendor()));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightModelLabel")->text(), Text(lighthead.GetModel()));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightSerialLabel")->text(), Text(lighthead.GetSerialNumber()));
+    QCOMPARE(test::Child<QLabel>(w, "m_lightIdLabel")->text(), Text(lighthead.GetModel()));
     CheckLabelsPlain("lighthead read");
     CheckPagesInsideDefs();
     QVERIFY(!w.grab().isNull());
     // Still usable: read again, then disconnect.
-    w.m_readButton->click();
+    test::Child<QPushButton>(w, "m_readButton")->click();
     QVERIFY(WaitForIdle(w));
-    QCOMPARE(w.m_lightVendorLabel->text(), Text(lighthead.GetVendor()));
-    w.m_disconnectButton->click();
+    QCOMPARE(test::Child<QLabel>(w, "m_lightVendorLabel")->text(), Text(lighthead.GetVendor()));
+    test::Child<QPushButton>(w, "m_disconnectButton")->click();
     QVERIFY(!controller.IsConnected());
-    QVERIFY(w.m_connectButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_connectButton")->isEnabled());
 }
 
 void ClientHostileTextFaultTest::CheckControllerShown(int index, Field field)
@@ -257,28 +258,29 @@ void ClientHostileTextFaultTest::CheckControllerShown(int index, Field field)
     CLuLibClient& w = *m_window;
     const lulib::ILuController controller = w.GetSelectedController();
     QVERIFY(!controller.IsNull());
-    QTreeWidgetItem* row = w.m_controllersTree->currentItem();
+    QTreeWidgetItem* row = test::Child<QTreeWidget>(w, "m_controllersTree")->currentItem();
     // The tree row and the labels show what the library holds, unchanged.
     QCOMPARE(row->text(1), Text(controller.GetControllerModel()));
     QCOMPARE(row->text(2), Text(controller.GetUserDefinedName()));
-    QCOMPARE(w.m_typeLabel->text(), Text(controller.GetControllerModel()));
-    QCOMPARE(w.m_userNameLabel->text(), Text(controller.GetUserDefinedName()));
-    QCOMPARE(w.m_fwVersionLabel->text(), Text(controller.GetFirmwareVersion()));
-    QCOMPARE(w.m_statusTable->item(0, 1)->text(), Text(controller.GetControllerVendor()));
-    QCOMPARE(w.m_statusTable->item(2, 1)->text(), Text(controller.GetHardwareVersion()));
+    QCOMPARE(test::Child<QLabel>(w, "m_typeLabel")->text(), Text(controller.GetControllerModel()));
+    QCOMPARE(test::Child<QLabel>(w, "m_userNameLabel")->text(), Text(controller.GetUserDefinedName()));
+    QCOMPARE(test::Child<QLabel>(w, "m_fwVersionLabel")->text(), Text(controller.GetFirmwareVersion()));
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(0, 1)->text(), Text(controller.GetControllerVendor()));
+    QCOMPARE(test::Child<QTableWidget>(w, "m_statusTable")->item(2, 1)->text(), Text(controller.GetHardwareVersion()));
     // The hostile field reached the window (the library keeps it, if
     // shortened); the vendor is the library's own name, whatever the answer says.
     QString shown = QLatin1String(kMark);
     switch (field) {
     case Field::Vendor: break;
-    case Field::HardwareVersion: shown = w.m_statusTable->item(2, 1)->text(); break;
-    case Field::FirmwareVersion: shown = w.m_fwVersionLabel->text(); break;
+    case Field::HardwareVersion: shown = test::Child<QTableWidget>(w, "m_statusTable")->item(2, 1)->text(); break;
+    case Field::FirmwareVersion: shown = test::Child<QLabel>(w, "m_fwVersionLabel")->text(); break;
     case Field::Name: shown = row->text(2); break;
     case Field::Model: shown = row->text(1); break;
     case Field::IdCheckMode:
-        for (int r = 3; r < w.m_statusTable->rowCount(); ++r) {
-            if (w.m_statusTable->item(r, 1) && w.m_statusTable->item(r, 1)->text().contains(QLatin1String(kMark)))
-                shown = w.m_statusTable->item(r, 1)->text();
+        for (int r = 3; r < test::Child<QTableWidget>(w, "m_statusTable")->rowCount(); ++r) {
+            if (test::Child<QTableWidget>(w, "m_statusTable")->item(r, 1)
+                && test::Child<QTableWidget>(w, "m_statusTable")->item(r, 1)->text().contains(QLatin1String(kMark)))
+                shown = test::Child<QTableWidget>(w, "m_statusTable")->item(r, 1)->text();
         }
         break;
     }
@@ -294,7 +296,8 @@ void ClientHostileTextFaultTest::CheckLabelsPlain(const char* when)
                  qPrintable(QStringLiteral("%1 (%2)").arg(label->objectName(), QLatin1String(when))));
     }
     // The page views show a missing page as plain text: nothing rendered bold, no image, no link.
-    for (QTextBrowser* browser : {m_window->m_descBrowser, m_window->m_lightDescBrowser}) {
+    for (QTextBrowser* browser : {test::Child<QTextBrowser>(*m_window, "m_descBrowser"),
+                                  test::Child<QTextBrowser>(*m_window, "m_lightDescBrowser")}) {
         const QString html = browser->toHtml();
         QVERIFY(!html.contains(QLatin1String("font-weight:700")));
         QVERIFY(!html.contains(QLatin1String("<img")));
@@ -305,7 +308,8 @@ void ClientHostileTextFaultTest::CheckLabelsPlain(const char* when)
 void ClientHostileTextFaultTest::CheckPagesInsideDefs()
 {
     const QString defs = QDir::cleanPath(m_dir.filePath(QStringLiteral("defs"))) + QLatin1Char('/');
-    for (QTextBrowser* browser : {m_window->m_descBrowser, m_window->m_lightDescBrowser}) {
+    for (QTextBrowser* browser : {test::Child<QTextBrowser>(*m_window, "m_descBrowser"),
+                                  test::Child<QTextBrowser>(*m_window, "m_lightDescBrowser")}) {
         QVERIFY(!browser->toPlainText().contains(QLatin1String("secret")) || browser->source().isEmpty());
         QVERIFY(browser->toPlainText() != QLatin1String("secret"));
         const QUrl source = browser->source();

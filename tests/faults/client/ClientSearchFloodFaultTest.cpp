@@ -5,6 +5,7 @@
 #include "TimeBound.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
+#include "WindowChild.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,10 +77,11 @@ void ClientSearchFloodFaultTest::thousandAnswersFillTheTree()
     QCOMPARE(flood.SentCount(), kControllers);
 
     // Each row is one of the answers, none twice.
-    const int listed = window.m_controllersTree->topLevelItemCount();
+    const int listed = test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItemCount();
     QSet<QString> seen;
     for (int i = 0; i < listed; ++i) {
-        auto* row = static_cast<TTreeWidgetItem<lulib::ILuController>*>(window.m_controllersTree->topLevelItem(i));
+        auto* row = static_cast<TTreeWidgetItem<lulib::ILuController>*>(
+            test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItem(i));
         const QString serialNumber = QString::fromStdString(row->GetValue().GetSerialNumber());
         QVERIFY2(serialNumbers.contains(serialNumber), qPrintable(serialNumber));
         QVERIFY2(!seen.contains(serialNumber), qPrintable(serialNumber));
@@ -95,13 +97,13 @@ void ClientSearchFloodFaultTest::thousandAnswersFillTheTree()
     QVERIFY_WITHIN_BUDGET("the search", searchMs, kSearchWaitsMs);
 
     // Usable with that many rows: the last one selects and shows, a new search runs.
-    QTreeWidgetItem* last = window.m_controllersTree->topLevelItem(listed - 1);
-    window.m_controllersTree->setCurrentItem(last);
-    QCOMPARE(window.m_userNameLabel->text(), last->text(2));
-    QVERIFY(window.m_findButton->isEnabled());
+    QTreeWidgetItem* last = test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItem(listed - 1);
+    test::Child<QTreeWidget>(window, "m_controllersTree")->setCurrentItem(last);
+    QCOMPARE(test::Child<QLabel>(window, "m_userNameLabel")->text(), last->text(2));
+    QVERIFY(test::Child<QPushButton>(window, "m_findButton")->isEnabled());
     QVERIFY(!window.grab().isNull());
     window.FindAllControllers(true);
-    QVERIFY(window.m_findButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(window, "m_findButton")->isEnabled());
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientSearchFloodFaultTest)

@@ -11,6 +11,7 @@
 #include "OperationTimeout.h"
 #include "SerialSearch.h"
 #include "UserStep.h"
+#include "WindowChild.h"
 
 #include <QElapsedTimer>
 
@@ -97,9 +98,9 @@ void ClientSerialHangUpFaultTest::serialHangUpAtEachStep()
     CLuLibClient& w = *m_window;
     QVERIFY(SearchSerialPortsOnly(w));
     w.FindAllControllers(true);
-    QCOMPARE(w.m_controllersTree->topLevelItemCount(), 1);
-    QTreeWidgetItem* row = w.m_controllersTree->topLevelItem(0);
-    w.m_controllersTree->setCurrentItem(row);
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_controllersTree")->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = test::Child<QTreeWidget>(w, "m_controllersTree")->topLevelItem(0);
+    test::Child<QTreeWidget>(w, "m_controllersTree")->setCurrentItem(row);
     if (step != UserStep::Connect)
         QVERIFY(SelectAndConnect(w, row));
     const lulib::ILuController controller = w.GetSelectedController();
@@ -117,24 +118,24 @@ void ClientSerialHangUpFaultTest::serialHangUpAtEachStep()
     QVERIFY_WITHIN_BUDGET("the step", clock.elapsed(), kTransactionLimitMs);
     // The controls follow what the library says of the controller.
     const bool connected = controller.IsConnected();
-    QVERIFY(!w.m_progressBar->isVisible());
-    QVERIFY(w.m_findButton->isEnabled());
-    QCOMPARE(w.m_connectButton->isEnabled(), !connected && controller.IsConnectable());
-    QCOMPARE(w.m_readButton->isEnabled(), connected);
-    QCOMPARE(w.m_disconnectButton->isEnabled(), connected);
+    QVERIFY(!test::Child<QProgressBar>(w, "m_progressBar")->isVisible());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
+    QCOMPARE(test::Child<QPushButton>(w, "m_connectButton")->isEnabled(), !connected && controller.IsConnectable());
+    QCOMPARE(test::Child<QPushButton>(w, "m_readButton")->isEnabled(), connected);
+    QCOMPARE(test::Child<QPushButton>(w, "m_disconnectButton")->isEnabled(), connected);
     QCOMPARE(row->toolTip(0), connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"));
     // A hung-up line gives no event of the library's: what it logged, if anything, is shown.
     const QList<EventMessage>& log = w.GetControllerLogs().front().messages;
-    QCOMPARE(w.m_logList->topLevelItemCount(), log.size());
+    QCOMPARE(test::Child<QTreeWidget>(w, "m_logList")->topLevelItemCount(), log.size());
     qInfo("%s: %s after %lld ms, %d new log rows", QTest::currentDataTag(),
           connected ? "still connected" : "disconnected", clock.elapsed(), int(log.size() - logBefore));
     // The window is usable: the line hung up, the device answers no more, and a
     // disconnect still goes through.
     if (connected) {
-        w.m_disconnectButton->click();
+        test::Child<QPushButton>(w, "m_disconnectButton")->click();
         QVERIFY(!controller.IsConnected());
     }
-    QVERIFY(w.m_findButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(w, "m_findButton")->isEnabled());
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientSerialHangUpFaultTest)

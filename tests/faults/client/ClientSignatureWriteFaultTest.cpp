@@ -9,6 +9,7 @@
 #include "CScopedLibrary.h"
 
 #include "CFaultyNetworkSim.h"
+#include "WindowChild.h"
 
 #include "lighthead/CEepromSignature.h"
 #include "sim/NetworkDeviceIdentity.h"
@@ -96,7 +97,7 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
     const int pageWaitMs = 1000;
     dialog.SetTimeScale(0.1);
     dialog.show();
-    QVERIFY(dialog.m_writeButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(dialog, "m_writeButton")->isEnabled());
     device.SetFault(request, fault);
     const int start = device.ReceivedLines().Count();
     QElapsedTimer clock;
@@ -121,10 +122,11 @@ void ClientSignatureWriteFaultTest::signatureWriteMetByAFaultFails()
         QVERIFY(controller.Connect());
     QVERIFY(dialog.WriteEEPROM());
     const int before = device.ReceivedLines().Count();
-    dialog.m_writeButton->click();
+    test::Child<QPushButton>(dialog, "m_writeButton")->click();
     QCOMPARE(modal.boxes.size(), 1);
     QVERIFY(dialog.isEnabled());
-    QVERIFY(dialog.m_writeButton->isEnabled() && dialog.m_readButton->isEnabled());
+    QVERIFY(test::Child<QPushButton>(dialog, "m_writeButton")->isEnabled()
+            && test::Child<QPushButton>(dialog, "m_readButton")->isEnabled());
     QVERIFY(device.ReceivedLines().Count() > before + 16);
 }
 

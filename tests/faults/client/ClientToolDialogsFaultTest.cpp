@@ -12,6 +12,7 @@
 
 #include "CHostileUdpResponder.h"
 #include "PlainDocument.h"
+#include "WindowChild.h"
 
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialDeviceSim.h"
@@ -126,32 +127,34 @@ void ClientToolDialogsFaultTest::consoleShowsHostileDatagramsAsText()
     QVERIFY(device.bind(sim::SimAddress(0), kConsolePort));
     CUdpDlg console(nullptr, sim::SimAddress(0).toString());
     console.show();
-    console.m_port->setText(QString::number(kConsolePort));
-    console.m_message->setPlainText(QStringLiteral("Brivona#D"));
-    console.m_sendButton->click();
+    test::Child<QLineEdit>(console, "m_port")->setText(QString::number(kConsolePort));
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("Brivona#D"));
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), 3000);
     const QNetworkDatagram request = device.receiveDatagram();
 
     for (const auto& [name, text] : HostileTexts()) {
-        console.m_clearRecievedWindow->click();
+        test::Child<QPushButton>(console, "m_clearRecievedWindow")->click();
         device.writeDatagram(text, request.senderAddress(), quint16(request.senderPort()));
         // Up to a NUL the bytes are shown one character each, as sent.
         const qsizetype end = text.indexOf('\0');
         const QString shown = QString::fromLatin1(end < 0 ? text : text.left(end));
-        QTRY_VERIFY2_WITH_TIMEOUT(console.m_received->toPlainText().contains(kMark), name.constData(), 3000);
-        const QString plain = console.m_received->toPlainText();
+        QTRY_VERIFY2_WITH_TIMEOUT(test::Child<QTextEdit>(console, "m_received")->toPlainText().contains(kMark),
+                                  name.constData(), 3000);
+        const QString plain = test::Child<QTextEdit>(console, "m_received")->toPlainText();
         // The box's paragraphs split only where the device sent a line end.
         QVERIFY2(WithoutLineEnds(plain).endsWith(WithoutLineEnds(shown)), qPrintable(name + ": " + plain.right(120)));
         QString why;
-        QVERIFY2(DocumentIsPlain(*console.m_received->document(), &why), qPrintable(name + ": " + why));
+        QVERIFY2(DocumentIsPlain(*test::Child<QTextEdit>(console, "m_received")->document(), &why),
+                 qPrintable(name + ": " + why));
     }
 
     // Still usable: the next request leaves, the box clears.
-    console.m_sendButton->click();
+    test::Child<QPushButton>(console, "m_sendButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), 3000);
     QCOMPARE(device.receiveDatagram().data(), QByteArray("Brivona#D"));
-    console.m_clearRecievedWindow->click();
-    QVERIFY(console.m_received->toPlainText().isEmpty());
+    test::Child<QPushButton>(console, "m_clearRecievedWindow")->click();
+    QVERIFY(test::Child<QTextEdit>(console, "m_received")->toPlainText().isEmpty());
 }
 
 void ClientToolDialogsFaultTest::consoleShowsHostileSerialAnswersAsText_data()
@@ -170,22 +173,22 @@ void ClientToolDialogsFaultTest::consoleShowsHostileSerialAnswersAsText()
     CUdpDlg console(nullptr, QStringLiteral("255.255.255.255"));
     console.SetTimeScale(kConsoleTimeScale);
     console.show();
-    console.m_message->setPlainText(QStringLiteral("RV"));
-    console.m_sendtoSerial->click();
-    const QString plain = console.m_received->toPlainText();
+    test::Child<QTextEdit>(console, "m_message")->setPlainText(QStringLiteral("RV"));
+    test::Child<QPushButton>(console, "m_sendtoSerial")->click();
+    const QString plain = test::Child<QTextEdit>(console, "m_received")->toPlainText();
     const QString from = QStringLiteral("Recieved from ") + device.PortName() + QStringLiteral(": ");
     QVERIFY2(plain.startsWith(from) && plain.contains(kMark), qPrintable(plain.left(200)));
     QString why;
-    QVERIFY2(DocumentIsPlain(*console.m_received->document(), &why), qPrintable(why));
+    QVERIFY2(DocumentIsPlain(*test::Child<QTextEdit>(console, "m_received")->document(), &why), qPrintable(why));
     // The device saw the request, and the closing "-" after its answer.
     QVERIFY(device.WaitForLine("-", 2000));
     QCOMPARE(device.ReceivedLines().Entries().first(), QByteArray("&RV"));
 
     // A second send on the same port still works.
     device.ClearReceived();
-    console.m_sendtoSerial->click();
+    test::Child<QPushButton>(console, "m_sendtoSerial")->click();
     QVERIFY(device.WaitForLine("-", 2000));
-    QCOMPARE(console.m_received->document()->blockCount() >= 2, true);
+    QCOMPARE(test::Child<QTextEdit>(console, "m_received")->document()->blockCount() >= 2, true);
 }
 
 void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure_data()
@@ -222,7 +225,7 @@ void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure()
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
     dialog.show();
-    dialog.m_buttonBox->button(QDialogButtonBox::Ok)->click();
+    test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Ok)->click();
     const QList<QByteArray> heard = responder.Requests().Entries();
     QVERIFY(std::any_of(heard.begin(), heard.end(), [](const QByteArray& r) { return r.startsWith("Brivona#I#"); }));
     // The question, then the failure box: never success, the dialog open.
@@ -233,7 +236,7 @@ void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure()
     QVERIFY(dialog.isVisible());
 
     // Still usable: Cancel closes it.
-    dialog.m_buttonBox->button(QDialogButtonBox::Cancel)->click();
+    test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 

@@ -2,6 +2,7 @@
 
 #include "CLuLibClient.h"
 #include "CTriggerWidget.h"
+#include "WindowChild.h"
 
 #include <QPushButton>
 
@@ -20,12 +21,12 @@ enum class UserStep
 inline QPushButton* StepButton(CLuLibClient& window, UserStep step)
 {
     switch (step) {
-    case UserStep::Connect: return window.m_connectButton;
-    case UserStep::Read: return window.m_readButton;
-    case UserStep::Send: return window.m_sendButton;
+    case UserStep::Connect: return test::Child<QPushButton>(window, "m_connectButton");
+    case UserStep::Read: return test::Child<QPushButton>(window, "m_readButton");
+    case UserStep::Send: return test::Child<QPushButton>(window, "m_sendButton");
     case UserStep::Fire: {
         CTriggerWidget& triggers = *window.GetTriggerWidget();
-        return triggers.m_rows.isEmpty() ? nullptr : triggers.m_rows[0].fireButton;
+        return triggers.Rows().isEmpty() ? nullptr : triggers.Rows()[0].fireButton;
     }
     }
     return nullptr;
