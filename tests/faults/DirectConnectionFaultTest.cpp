@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
