@@ -2,6 +2,8 @@
 
 #include "platform/TcpKeepAlive.h"
 
+#include <QNetworkProxy>
+
 namespace lulib {
 
 namespace {
@@ -20,6 +22,9 @@ CTcpSocket::CTcpSocket(const QHostAddress& host, quint16 port)
     connect(&m_socket, &QAbstractSocket::stateChanged, this, &CTcpSocket::OnStateChanges);
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, &CTcpSocket::OnError);
     m_socket.setReadBufferSize(READ_BUFFER_LIMIT);
+    // A controller sits on the host's own network: a proxy the host's
+    // environment names for its web traffic would keep it out of reach.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
 }
 
 CTcpSocket::~CTcpSocket()
@@ -37,6 +42,9 @@ bool CTcpSocket::Open(double timeoutSeconds)
         m_socket.abort();
         return false;
     }
+    // Requests are short lines: each goes out at once rather than wait for
+    // the device to acknowledge the one before, which it may do only late.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_socket.socketDescriptor() != -1)
         SetTcpKeepAlive(m_socket.socketDescriptor(), true, KEEP_ALIVE_IDLE_MS, KEEP_ALIVE_INTERVAL_MS);
     return true;

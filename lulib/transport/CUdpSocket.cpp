@@ -3,6 +3,7 @@
 #include "LuAssert.h"
 
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QVariant>
 
 #include <poll.h>
@@ -16,6 +17,8 @@ CUdpSocket::CUdpSocket(QObject* parent)
     : QUdpSocket(parent)
     , m_pendingSocket(nullptr)
 {
+    // Searches and device requests stay on the host's own network.
+    setProxy(QNetworkProxy::NoProxy);
 }
 
 CUdpSocket::~CUdpSocket()
@@ -133,6 +136,7 @@ void CUdpSocket::CreateBroadcastSockets()
             if (known)
                 continue;
             QUdpSocket* socket = new QUdpSocket();
+            socket->setProxy(QNetworkProxy::NoProxy);
             connect(socket, &QIODevice::readyRead, this, &CUdpSocket::OnBroadcastReceive);
             m_broadcastSockets.append(socket);
             // A failed bind leaves the socket unbound; sending skips it.

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <functional>
@@ -56,6 +57,13 @@ double MemoryKilobytes()
 
 // What one cycle may leave behind, on average, after the warm-up.
 const double kMaxGrowthPerCycleKb = 0.5;
+
+// A figure taken at one instant may catch what is only passing through: a
+// reply taken in and not yet dropped, a socket buffer between two uses,
+// the sanitizer's sum of its threads' counts read while they change. What
+// the cycles keep is the floor under that: the lowest figure over the last
+// few cycles of the warm-up, and over the last few of the run.
+const int kFloorWindowCycles = 5;
 
 // The host callback of a long run keeps nothing, so that the figure is the
 // library's.
@@ -134,8 +142,11 @@ public:
     }
 
     // Runs the cycles; false (and a failure naming the cycle) when one fails.
-    bool RunCycles(const Cycle& cycle, int count)
+    // The lowest memory figure after each of the last kFloorWindowCycles
+    // cycles goes to floorKb.
+    bool RunCycles(const Cycle& cycle, int count, double* floorKb)
     {
+        *floorKb = 0.0;
         for (int i = 0; i < count; ++i) {
             // Each cycle comes from a host thread of its own, as a host's
             // jobs do that run on short-lived threads, and reads back what it
@@ -150,6 +161,10 @@ public:
                 ADD_FAILURE() << GetParam().name << ": cycle " << i + 1 << " of " << count << " failed";
                 return false;
             }
+            if (i >= count - kFloorWindowCycles) {
+                const double figure = MemoryKilobytes();
+                *floorKb = i == count - kFloorWindowCycles ? figure : std::min(*floorKb, figure);
+            }
         }
         return true;
     }
@@ -161,25 +176,28 @@ public:
 TEST_P(LongRunMemoryFaultTest, StaysFlatAfterWarmUp)
 {
     const LoopCase& loop = GetParam();
-    ASSERT_TRUE(RunCycles(loop.cycle, loop.warmUpCycles));
+    double before = 0.0;
+    ASSERT_TRUE(RunCycles(loop.cycle, loop.warmUpCycles, &before));
+    ASSERT_GT(before, 0.0);
 #ifdef LULIB_SANITIZED_BUILD
     const int cycles = loop.sanitizedCycles;
 #else
     const int cycles = loop.cycles;
 #endif
-    const double before = MemoryKilobytes();
-    ASSERT_GT(before, 0.0);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(RunCycles(loop.cycle, cycles));
+    // Both floors stand over windows that lie the run's cycles apart.
+    double after = 0.0;
+    ASSERT_TRUE(RunCycles(loop.cycle, cycles, &after));
     const qint64 elapsedMs = clock.elapsed();
-    const double perCycleKb = (MemoryKilobytes() - before) / cycles;
+    const double perCycleKb = (after - before) / cycles;
     RecordProperty("kb_per_cycle", std::to_string(perCycleKb));
-    std::printf("%s: %s %.3f kB a cycle over %d cycles in %lld ms\n", loop.name, kMemoryFigure, perCycleKb, cycles,
-                (long long)elapsedMs);
+    std::printf("%s: %s %.3f kB a cycle over %d cycles in %lld ms (floor %.3f kB, then %.3f kB)\n", loop.name,
+                kMemoryFigure, perCycleKb, cycles, (long long)elapsedMs, before, after);
     EXPECT_LT(perCycleKb, kMaxGrowthPerCycleKb)
-        << loop.name << ": " << cycles << " cycles in " << elapsedMs << " ms grew the " << kMemoryFigure << " by "
-        << perCycleKb << " kB a cycle, bound " << kMaxGrowthPerCycleKb << " kB";
+        << loop.name << ": " << cycles << " cycles in " << elapsedMs << " ms grew the " << kMemoryFigure << " from "
+        << before << " kB to " << after << " kB, " << perCycleKb << " kB a cycle, bound " << kMaxGrowthPerCycleKb
+        << " kB";
 }
 
 // A network search waits out its fixed probe rounds (650 ms): its loop is
