@@ -1,20 +1,30 @@
 // Replays stored fuzz inputs through a target's entry function without the
-// fuzzer runtime, so that every build checks the corpus: each argument is a
-// file or a directory whose files are replayed in name order.
+// fuzzer runtime, so that every build checks the corpus: the first argument
+// names the target, each further one is a file or a directory whose files
+// are replayed in name order.
+#include "ReplayTarget.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+namespace lulib::fuzz {
 
 namespace {
 
-bool Replay(const QString& path)
+std::map<std::string, ReplayEntry>& Targets()
+{
+    static std::map<std::string, ReplayEntry> targets;
+    return targets;
+}
+
+bool Replay(ReplayEntry entry, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -22,21 +32,34 @@ bool Replay(const QString& path)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    entry(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     return true;
 }
 
 } // namespace
 
+bool RegisterReplayTarget(const char* name, ReplayEntry entry)
+{
+    Targets()[name] = entry;
+    return true;
+}
+
+} // namespace lulib::fuzz
+
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE_OR_DIRECTORY...\n", argv[0]);
+    using namespace lulib::fuzz;
+    const auto target = argc < 3 ? Targets().end() : Targets().find(argv[1]);
+    if (target == Targets().end()) {
+        std::fprintf(stderr, "usage: %s TARGET FILE_OR_DIRECTORY...\ntargets:", argv[0]);
+        for (const auto& entry : Targets())
+            std::fprintf(stderr, " %s", entry.first.c_str());
+        std::fprintf(stderr, "\n");
         return 2;
     }
     int replayed = 0;
     bool ok = true;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
         QStringList files;
         if (QFileInfo(path).isDir()) {
@@ -47,7 +70,7 @@ int main(int argc, char** argv)
             files.append(path);
         }
         for (const QString& file : files) {
-            ok = Replay(file) && ok;
+            ok = Replay(target->second, file) && ok;
             ++replayed;
         }
     }

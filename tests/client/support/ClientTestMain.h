@@ -1,13 +1,19 @@
 #pragma once
 
+// The test files take the application and the program's style from here.
 #include "ClientStyle.h"
 
 #include <QApplication>
 #include <QTest>
 
-// The client's test main: the images, the program's style and a real
-// application object, as in the program's own main.
+// A folder's client tests build one program; each test file registers its
+// test class with LULIB_CLIENT_TEST_MAIN, and the program's main
+// (ClientTestMain.cpp) runs the class its first argument names, with the
+// program's images, style and a real application object, as in the
+// program's own main. The remaining arguments are QTest's.
 namespace lulib::test {
+
+using ClientTestRun = int (*)(int argc, char** argv);
 
 // The offscreen platform warns on every shown window that it cannot pass
 // size hints on; that says nothing about the program.
@@ -23,15 +29,16 @@ inline void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& cont
         PreviousMessageHandler()(type, context, message);
 }
 
+// Adds a test class to the program's list; returns true so that a
+// namespace-scope constant can hold the registration.
+bool RegisterClientTest(const char* className, ClientTestRun run);
+
 } // namespace lulib::test
 
 #define LULIB_CLIENT_TEST_MAIN(TestClass) \
-    int main(int argc, char** argv) \
-    { \
-        lulib::test::PreviousMessageHandler() = qInstallMessageHandler(lulib::test::QuietPlatformMessages); \
-        Q_INIT_RESOURCE(LuLibClient); \
-        lulib::SelectClientStyle(); \
-        QApplication application(argc, argv); \
+    namespace { \
+    [[maybe_unused]] const bool registered##TestClass = lulib::test::RegisterClientTest(#TestClass, [](int argc, char** argv) { \
         TestClass test; \
         return QTest::qExec(&test, argc, argv); \
+    }); \
     }
