@@ -4,14 +4,16 @@
 # then runs the fuzz targets (build-fuzz/). Fails when anything fails. Ends
 # with the time each phase took.
 #
-# A tree's tests mostly wait for simulated devices, so the next build runs
-# beside them at the lowest priority; the cases whose point is their time
-# (label "timing") run after it, alone.
+# A tree's tests mostly wait for simulated devices (on two cores they keep
+# them an eighth busy), so they run two for each core, and the next build
+# runs beside them at the lowest priority; the cases whose point is their
+# time (label "timing") run after it, alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-dependencies.sh
 jobs=$(nproc)
+test_jobs=$((2 * jobs))
 status=0
 started=$SECONDS
 logs=$(mktemp -d)
@@ -38,7 +40,7 @@ build_tree() {
 run_tests() {
     local dir=$1
     shift
-    (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
+    (cd "$dir" && ctest --output-on-failure -j"$test_jobs" "$@")
 }
 
 # test_beside DIR NAME COMMAND...: the tests of DIR with COMMAND (the next

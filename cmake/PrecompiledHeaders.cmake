@@ -6,7 +6,26 @@
 # flags and the same definitions it was made with, so it is made by a host
 # of the same kind as its users: an executable linking the libraries whose
 # definitions every user has (a definition only the users have is harmless).
+#
+# The headers are those most sources reach (directly or through the tree's
+# own headers), never Qt's umbrella headers: <QtCore>, <QtWidgets> and the
+# like hold every class of the module, take twice as long to precompile and
+# make every source load a header twice the size.
 option(LULIB_PRECOMPILED_HEADERS "Compile the common Qt and test framework headers once for the tests" ON)
+
+# The library's and the simulators' sources.
+set(LULIB_PCH_CORE_HEADERS <QByteArray> <QElapsedTimer> <QHash> <QList> <QMutex> <QObject> <QString>
+    <QStringList> <algorithm> <functional> <memory> <string> <vector>)
+# The GoogleTest programs'.
+set(LULIB_PCH_GTEST_HEADERS <gtest/gtest.h> ${LULIB_PCH_CORE_HEADERS} <QCoreApplication> <QDir> <QFile>
+    <QHostAddress> <QTemporaryDir> <QThread> <QTimer> <QUdpSocket> <atomic> <thread>)
+# The desktop program's windows.
+set(LULIB_PCH_WIDGET_HEADERS ${LULIB_PCH_CORE_HEADERS} <QAction> <QApplication> <QBoxLayout> <QComboBox>
+    <QCoreApplication> <QDialog> <QDir> <QFile> <QFileInfo> <QGridLayout> <QGroupBox> <QLabel> <QLineEdit>
+    <QPushButton> <QRegularExpression> <QTabWidget> <QTextBrowser> <QUrl> <QVariant> <QWidget>)
+# The desktop program's tests.
+set(LULIB_PCH_CLIENT_TEST_HEADERS ${LULIB_PCH_WIDGET_HEADERS} <QHostAddress> <QMessageBox> <QPointer>
+    <QTcpSocket> <QTemporaryDir> <QTest> <QThread> <QTimer>)
 
 # lulib_precompile_headers(TARGET HEADER ...)
 #   A header of TARGET's own, for a target of many sources.
