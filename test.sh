@@ -5,9 +5,12 @@
 # with the time each phase took.
 #
 # A tree's tests mostly wait for simulated devices (on two cores they keep
-# them an eighth busy), so they run two for each core, and the next build
-# runs beside them at the lowest priority; the cases whose point is their
-# time (label "timing") run after it, alone.
+# them an eighth busy), so they run two for each core, with the next
+# CPU-bound phase beside them at the lowest priority: the sanitizer build
+# beside the normal tests, the fuzz build and the fuzzing beside the
+# sanitizer's tests. The cases whose point is their time (label "timing")
+# run between the two, one at a time in each tree and with no build beside
+# them.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,7 +29,7 @@ timed() {
     local start=$SECONDS result=0
     "$@" || result=$?
     local took=$((SECONDS - start))
-    printf '%-36s %3d:%02d  %s\n' "$name" $((took / 60)) $((took % 60)) \
+    printf '%-48s %3d:%02d  %s\n' "$name" $((took / 60)) $((took % 60)) \
         "$([ "$result" -eq 0 ] && echo ok || echo FAILED)" >>"$logs/phases"
     return "$result"
 }
@@ -43,52 +46,84 @@ run_tests() {
     (cd "$dir" && ctest --output-on-failure -j"$test_jobs" "$@")
 }
 
-# test_beside DIR NAME COMMAND...: the tests of DIR with COMMAND (the next
-# build, called NAME) beside them; its output follows theirs. Fails when
-# COMMAND fails; a failed test sets the status.
-test_beside() {
-    local dir=$1 name=$2
-    shift 2
+# beside NAME COMMAND...: runs COMMAND (a build or the fuzzing, called NAME)
+# in the background at the lowest priority, beside the tests that follow;
+# end_beside waits for it, shows its output and fails when it failed.
+beside() {
+    local name=$1
+    shift
     (
         renice -n 19 -p "$BASHPID" >/dev/null
-        timed "$name (beside tests)" "$@" >"$logs/beside.log" 2>&1
-    ) &
-    local beside=$! result=0
-    timed "$dir: tests but timing" run_tests "$dir" -LE timing || status=1
-    wait "$beside" || result=$?
+        timed "$name (beside tests)" "$@"
+    ) >"$logs/beside.log" 2>&1 &
+    beside_pid=$!
+}
+end_beside() {
+    local result=0
+    wait "$beside_pid" || result=$?
     cat "$logs/beside.log"
-    timed "$dir: timing tests" run_tests "$dir" -L timing || status=1
     return "$result"
 }
 
-asan=(build_tree build-asan -DLULIB_SANITIZE=ON)
+# The timing cases of each built tree. Each case runs alone in its tree; with
+# four cores or more the two trees' cases run at once, each with two cores.
+timing_tests() {
+    local dirs=() dir
+    if $built; then dirs+=(build); fi
+    if $asan_built; then dirs+=(build-asan); fi
+    if [ "$jobs" -lt 4 ] || [ "${#dirs[@]}" -lt 2 ]; then
+        for dir in "${dirs[@]}"; do
+            timed "$dir: timing tests" run_tests "$dir" -L timing || status=1
+        done
+        return
+    fi
+    local pids=()
+    for dir in "${dirs[@]}"; do
+        timed "$dir: timing tests (both trees at once)" run_tests "$dir" -L timing \
+            >"$logs/timing-$dir.log" 2>&1 &
+        pids+=($!)
+    done
+    local i
+    for i in "${!dirs[@]}"; do
+        wait "${pids[$i]}" || status=1
+        cat "$logs/timing-${dirs[$i]}.log"
+    done
+}
+
 # Every fuzz target for a minute from its corpus, as many at once as there
 # are cores (fuzz/run-fuzzers.sh).
-fuzz_build=(fuzz/run-fuzzers.sh --build-only)
+fuzz() {
+    timed "build-fuzz: build" fuzz/run-fuzzers.sh --build-only || return 1
+    timed "build-fuzz: fuzzing" fuzz/run-fuzzers.sh
+}
 
+asan=(build_tree build-asan -DLULIB_SANITIZE=ON)
+
+built=true
 asan_built=true
 if timed "build: build" build_tree build; then
-    test_beside build "build-asan: build" "${asan[@]}" || asan_built=false
+    beside "build-asan: build" "${asan[@]}"
+    timed "build: tests but timing" run_tests build -LE timing || status=1
+    end_beside || asan_built=false
 else
-    status=1
+    built=false
     timed "build-asan: build" "${asan[@]}" || asan_built=false
 fi
-fuzz_built=true
-if $asan_built; then
-    test_beside build-asan "build-fuzz: build" "${fuzz_build[@]}" || fuzz_built=false
-else
+if ! $built || ! $asan_built; then
     status=1
-    timed "build-fuzz: build" "${fuzz_build[@]}" || fuzz_built=false
 fi
-if $fuzz_built; then
-    timed "build-fuzz: fuzzing" fuzz/run-fuzzers.sh || status=1
+timing_tests
+if $asan_built; then
+    beside "build-fuzz: build and fuzzing" fuzz
+    timed "build-asan: tests but timing" run_tests build-asan -LE timing || status=1
+    end_beside || status=1
 else
-    status=1
+    fuzz || status=1
 fi
 
 echo
 echo "Time per phase, on $jobs cores:"
 sed 's/^/  /' "$logs/phases"
 total=$((SECONDS - started))
-printf '  %-36s %3d:%02d\n' "all" $((total / 60)) $((total % 60))
+printf '  %-48s %3d:%02d\n' "all" $((total / 60)) $((total % 60))
 exit $status
