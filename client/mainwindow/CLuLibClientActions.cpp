@@ -9,6 +9,7 @@
 #include "IpAddress.h"
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
+#include "WrapperText.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,11 +18,6 @@
 namespace lulib {
 
 namespace {
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Shows the wait cursor while a blocking library call runs.
 class CWaitCursor
@@ -90,8 +86,8 @@ void CLuLibClient::FillControllerTree()
     for (const ILuController& controller : controllers) {
         rows << new TTreeWidgetItem<ILuController>(
             nullptr,
-            {Text(controller.GetConnectionParam(0)), Text(controller.GetControllerModel()),
-             Text(controller.GetUserDefinedName())},
+            {WrapperText(controller.GetConnectionParam(0)), WrapperText(controller.GetControllerModel()),
+             WrapperText(controller.GetUserDefinedName())},
             controller);
     }
     m_controllersTree->insertTopLevelItems(0, rows);
@@ -217,8 +213,8 @@ void CLuLibClient::OnUdpDlg()
     const ILuController controller = GetSelectedController();
     QString address = QStringLiteral("255.255.255.255");
     if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_ETHERNET)
-        address = GetDirectedBroadcastAddress(Text(controller.GetConnectionParam(0)),
-                                              Text(controller.GetConnectionParam(1)));
+        address = GetDirectedBroadcastAddress(WrapperText(controller.GetConnectionParam(0)),
+                                              WrapperText(controller.GetConnectionParam(1)));
     // The console needs the serial port the controller holds.
     bool reconnect = false;
     if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL

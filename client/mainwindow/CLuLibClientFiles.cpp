@@ -5,6 +5,7 @@
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
 #include "ModalSeam.h"
+#include "WrapperText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,11 +14,6 @@
 namespace lulib {
 
 namespace {
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A refresh follows every transaction and every selection: an unchanged
 // page is neither loaded nor laid out again.
@@ -115,7 +111,7 @@ void CLuLibClient::ShowControllerDescription(ILuController controller)
         m_descBrowser->clear();
         return;
     }
-    ShowPage(m_descLink, m_descBrowser, ControllerPageView(Text(controller.GetDescriptionFileName())));
+    ShowPage(m_descLink, m_descBrowser, ControllerPageView(WrapperText(controller.GetDescriptionFileName())));
 }
 
 void CLuLibClient::ShowLightheadDescription(ILuController controller)
@@ -129,12 +125,12 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
     if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
         m_checkParamsButton->setEnabled(true);
         const ILuLightheadValue lighthead = controller.GetLighthead(0);
-        const QString vendor = Text(lighthead.GetVendor());
-        const QString model = Text(lighthead.GetModel());
+        const QString vendor = WrapperText(lighthead.GetVendor());
+        const QString model = WrapperText(lighthead.GetModel());
         SetClippedText(m_lightVendorLabel, vendor);
         SetClippedText(m_lightModelLabel, model);
-        SetClippedText(m_lightSerialLabel, Text(lighthead.GetSerialNumber()));
-        SetClippedText(m_lightUniqueId, Text(lighthead.GetSignatureIdString()));
+        SetClippedText(m_lightSerialLabel, WrapperText(lighthead.GetSerialNumber()));
+        SetClippedText(m_lightUniqueId, WrapperText(lighthead.GetSignatureIdString()));
         if (!vendor.isEmpty() && !model.isEmpty())
             page = LightheadPageView(vendor, model);
     } else {

@@ -5,15 +5,11 @@
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
+#include "WrapperText.h"
 
 namespace lulib {
 
 namespace {
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 struct RunningModeEntry
 {
@@ -108,28 +104,30 @@ void CLuLibClient::Refresh(ILuController controller)
     m_physOutputWidget->Refresh(controller);
     m_modeCB->setCurrentIndex(m_modeCB->findData(controller.GetRunningMode()));
 
-    SetClippedText(m_typeLabel, Text(controller.GetControllerModel()));
-    SetClippedText(m_userNameLabel, Text(controller.GetUserDefinedName()));
-    SetClippedText(m_uniqueLabel, Text(controller.GetUniqueAddress()));
-    SetClippedText(m_fwVersionLabel, Text(controller.GetFirmwareVersion()));
+    SetClippedText(m_typeLabel, WrapperText(controller.GetControllerModel()));
+    SetClippedText(m_userNameLabel, WrapperText(controller.GetUserDefinedName()));
+    SetClippedText(m_uniqueLabel, WrapperText(controller.GetUniqueAddress()));
+    SetClippedText(m_fwVersionLabel, WrapperText(controller.GetFirmwareVersion()));
     m_temperatureLabel->setText(QString::number(controller.GetTemperature(), 'f', 0));
     m_faultCodeLabel->setText(QString::number(controller.GetFaultCode()));
     m_inputVoltageLabel->setText(QString::number(controller.GetInputVoltage(), 'f', 1));
     const double maxInputPower = controller.GetMaxInputPower();
     m_maxInputPowerLabel->setText(maxInputPower > 0 ? QString::number(maxInputPower, 'f', 1) : QString());
-    SetClippedText(m_lightIdLabel,
-                   controller.GetLightheadCount() >= 1 ? Text(controller.GetLighthead(0).GetModel()) : QString());
+    SetClippedText(m_lightIdLabel, controller.GetLightheadCount() >= 1
+                                       ? WrapperText(controller.GetLighthead(0).GetModel())
+                                       : QString());
 
-    const QStringList fixedValues = {Text(controller.GetControllerVendor()), Text(controller.GetSerialNumber()),
-                                     Text(controller.GetHardwareVersion())};
+    const QStringList fixedValues = {WrapperText(controller.GetControllerVendor()),
+                                     WrapperText(controller.GetSerialNumber()),
+                                     WrapperText(controller.GetHardwareVersion())};
     // The high-power controller's status entries are not shown.
     const int statusCount = controller.GetControllerModel() == "HVLU1" ? 0 : controller.GetStatusInfoCount();
     m_statusTable->setRowCount(3 + statusCount);
     for (int row = 0; row < 3; ++row)
         m_statusTable->setItem(row, 1, new QTableWidgetItem(fixedValues.at(row)));
     for (int i = 0; i < statusCount; ++i) {
-        m_statusTable->setItem(3 + i, 0, new QTableWidgetItem(Text(controller.GetStatusInfoName(i))));
-        auto* value = new QTableWidgetItem(Text(controller.GetStatusInfoValue(i)));
+        m_statusTable->setItem(3 + i, 0, new QTableWidgetItem(WrapperText(controller.GetStatusInfoName(i))));
+        auto* value = new QTableWidgetItem(WrapperText(controller.GetStatusInfoValue(i)));
         value->setToolTip(value->text());
         m_statusTable->setItem(3 + i, 1, value);
     }

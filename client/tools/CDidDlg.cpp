@@ -7,6 +7,7 @@
 #include "PollPause.h"
 #include "RawSignatureCells.h"
 #include "ReplySearch.h"
+#include "WrapperText.h"
 
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLReader.h"
@@ -33,11 +34,6 @@ constexpr int kRawReplySize = 256;
 constexpr qint64 kPageTimeoutMs = 10000;
 const char kRawTerminator[] = "U!";
 const char kPageWritten[] = "UL#0";
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -84,9 +80,9 @@ void CDidDlg::SetController(ILuController controller)
     m_controller = controller;
     // A controller can list a signature whose handle is gone: look before use.
     if (!controller.IsNull() && controller.GetSignature(0).GetHandle() != nullptr) {
-        SetClippedText(m_ctrlConnection, Text(controller.GetConnectionParam(0)));
-        SetClippedText(m_ctrlModel, Text(controller.GetControllerModel()));
-        SetClippedText(m_ctrlUserName, Text(controller.GetUserDefinedName()));
+        SetClippedText(m_ctrlConnection, WrapperText(controller.GetConnectionParam(0)));
+        SetClippedText(m_ctrlModel, WrapperText(controller.GetControllerModel()));
+        SetClippedText(m_ctrlUserName, WrapperText(controller.GetUserDefinedName()));
     } else {
         SetClippedText(m_ctrlConnection, tr("Not Connected"));
         SetClippedText(m_ctrlModel, QString());

@@ -2,6 +2,7 @@
 
 #include "DottedQuad.h"
 #include "ModalSeam.h"
+#include "WrapperText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace lulib {
-
-namespace {
-
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 CSetDeviceIpDlg::CSetDeviceIpDlg(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
@@ -41,22 +33,22 @@ void CSetDeviceIpDlg::SetController(ILuController controller)
         m_persRadio->setEnabled(false);
         FillFromStatusEntries();
     } else {
-        m_ipAddress->setText(Text(controller.GetConnectionParam(0)));
-        m_subnetMask->setText(Text(controller.GetConnectionParam(1)));
+        m_ipAddress->setText(WrapperText(controller.GetConnectionParam(0)));
+        m_subnetMask->setText(WrapperText(controller.GetConnectionParam(1)));
         const std::string mode = controller.GetConnectionParam(2);
         if (mode == "DHCP")
             m_DHCPRadio->setChecked(true);
         else if (mode == "PERSISTENT")
             m_persRadio->setChecked(true);
     }
-    m_userName->setText(Text(controller.GetUserDefinedName()));
+    m_userName->setText(WrapperText(controller.GetUserDefinedName()));
 }
 
 void CSetDeviceIpDlg::FillFromStatusEntries()
 {
     for (int i = 0; i < m_controller.GetStatusInfoCount(); ++i) {
         const std::string name = m_controller.GetStatusInfoName(i);
-        const QString value = Text(m_controller.GetStatusInfoValue(i));
+        const QString value = WrapperText(m_controller.GetStatusInfoValue(i));
         if (name == "IP Address")
             m_ipAddress->setText(value);
         else if (name == "IP Mask")
