@@ -23,22 +23,22 @@ struct LogEvent
     QString source;
 };
 
-std::mutex g_eventsLock;
-QList<LogEvent> g_events;
+std::mutex g_logEventsLock;
+QList<LogEvent> g_logEvents;
 
-void RecordEvent(ILuLibAPI*, ILuController*, int event, const void* data)
+void RecordLogMessage(ILuLibAPI*, ILuController*, int event, const void* data)
 {
     if (event != LULIB_EVENT_LOG_MESSAGE)
         return;
     const auto* message = static_cast<const lulib_EventMessage*>(data);
-    std::lock_guard<std::mutex> lock(g_eventsLock);
-    g_events.append({message->priority, QString::fromUtf8(message->text), QString::fromUtf8(message->source)});
+    std::lock_guard<std::mutex> lock(g_logEventsLock);
+    g_logEvents.append({message->priority, QString::fromUtf8(message->text), QString::fromUtf8(message->source)});
 }
 
-QList<LogEvent> Events()
+QList<LogEvent> LogEvents()
 {
-    std::lock_guard<std::mutex> lock(g_eventsLock);
-    return g_events;
+    std::lock_guard<std::mutex> lock(g_logEventsLock);
+    return g_logEvents;
 }
 
 class SerialPortListTest : public SerialLibraryFixture
@@ -48,10 +48,10 @@ protected:
     {
         SerialLibraryFixture::SetUp();
         {
-            std::lock_guard<std::mutex> lock(g_eventsLock);
-            g_events.clear();
+            std::lock_guard<std::mutex> lock(g_logEventsLock);
+            g_logEvents.clear();
         }
-        ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(m_api, RecordEvent));
+        ASSERT_TRUE(lulib_ILuLibAPI_RegisterCallback(m_api, RecordLogMessage));
         ASSERT_TRUE(m_files.isValid());
     }
 
@@ -84,7 +84,7 @@ TEST_F(SerialPortListTest, PathsThatAreNoSerialDeviceGiveAWarningAndTheRestIsSea
     EXPECT_EQ(Text(lulib_ILuController_GetConnectionParam(found.front(), 0)), controller.PortName());
     // One warning per path that is no serial device, in the list's order, and
     // nothing about the busy port or the controller's.
-    const QList<LogEvent> events = Events();
+    const QList<LogEvent> events = LogEvents();
     ASSERT_EQ(events.size(), notSerial.size());
     for (int i = 0; i < notSerial.size(); ++i) {
         EXPECT_EQ(events[i].priority, LULIB_EVENT_PRIORITY_WARNING);
