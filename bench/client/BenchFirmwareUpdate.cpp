@@ -25,8 +25,6 @@ namespace lulib::bench {
 
 namespace {
 
-const double kWithinPercent = 5.0;
-
 int SliceCount(int chunk1Size)
 {
     return (chunk1Size + firmware::kProgramSliceSize - 1) / firmware::kProgramSliceSize;
@@ -102,7 +100,7 @@ void BenchFirmwareUpdate(const ClientBenchOptions& options)
     const double prescribedMs = PrescribedMs();
     PrintFigure("firmware_update_prescribed_ms", prescribedMs);
     PrintFigure("firmware_update_slowest_passing_ms", SlowestPassingMs(layout.chunk1Size));
-    PrintFigure("firmware_update_target_within_percent", kWithinPercent);
+    PrintFigure("firmware_update_target_within_percent", kUpdateWithinPercent);
     if (options.shortForm) {
         PrintFigure("firmware_update", std::string("measured in the full form only (about 29 s)"));
         return;
@@ -128,7 +126,7 @@ void BenchFirmwareUpdate(const ClientBenchOptions& options)
     }
     const UpdateRun run = RunUpdate(window, fileName);
     PrintFigure("firmware_update_file_checked", run.checked ? 1.0 : 0.0);
-    ReportUpdateAgainstPrescribed("firmware_update", run.passed, run.ms, prescribedMs, kWithinPercent);
+    ReportUpdateAgainstPrescribed("firmware_update", run.passed, run.ms, prescribedMs, kUpdateWithinPercent);
 }
 
 void ReportUpdateAgainstPrescribed(const std::string& name, bool passed, double ms, double prescribedMs,

@@ -21,7 +21,6 @@ namespace lulib::bench {
 
 namespace {
 
-const double kWithinPercent = 5.0;
 const int kProgramSize = 50;
 const QString kSerialNumber = QStringLiteral("0012AB001A2B");
 const SerialPortSettings kApplicationSettings {12, 3, 0, 0, 0, 0, 0};
@@ -79,7 +78,7 @@ void BenchSerialBootloaderUpdate(const ClientBenchOptions& options)
     PrintSection("firmware update over a serial line beside the link's prescribed pauses");
     const double prescribedMs = PrescribedMs(kProgramSize);
     PrintFigure("serial_firmware_update_prescribed_ms", prescribedMs);
-    PrintFigure("serial_firmware_update_target_within_percent", kWithinPercent);
+    PrintFigure("serial_firmware_update_target_within_percent", kUpdateWithinPercent);
     if (options.shortForm) {
         PrintFigure("serial_firmware_update", std::string("measured in the full form only (about 14 s)"));
         return;
@@ -93,7 +92,7 @@ void BenchSerialBootloaderUpdate(const ClientBenchOptions& options)
         return;
     }
     const SerialUpdateRun run = RunSerialUpdate(device, program);
-    ReportUpdateAgainstPrescribed("serial_firmware_update", run.passed, run.ms, prescribedMs, kWithinPercent);
+    ReportUpdateAgainstPrescribed("serial_firmware_update", run.passed, run.ms, prescribedMs, kUpdateWithinPercent);
 }
 
 } // namespace lulib::bench

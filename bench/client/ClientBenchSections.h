@@ -15,6 +15,9 @@ struct ClientBenchOptions
 // then 50 ms. No serial port is listed, so the serial part adds none.
 inline constexpr double kNetworkSearchMs = 650.0;
 
+// How near an update run is to keep to the waits its sequence prescribes.
+inline constexpr double kUpdateWithinPercent = 5.0;
+
 // An update run timed beside the waits its sequence prescribes: whether it
 // passed, its time, the time above them, the deviation, and whether it kept
 // within withinPercent of them. The figures are named after name.

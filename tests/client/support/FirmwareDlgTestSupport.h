@@ -12,11 +12,17 @@
 #include <QByteArray>
 #include <QFile>
 #include <QMessageBox>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
 
 namespace lulib::test {
+
+// The controller the updater's tests update; their runs wait a twentieth
+// of the device's times.
+inline const QString kUpdatedControllerSerial = QStringLiteral("0012AB001A2B");
+inline constexpr double kShortUpdateTimes = 0.05;
 
 struct FirmwareFileLayout
 {

@@ -28,9 +28,6 @@ using Controller = lulib::ILuController;
 
 namespace {
 
-const QString kSerialNumber = QStringLiteral("0012AB001A2B");
-const double kShortTimes = 0.05;
-
 // The controller's firmware answers the library's serial probe ("*", "RV",
 // "-") until it is reset into its bootloader, which then takes the records.
 class CSerialUpdateDeviceSim : public sim::CSerialBootloaderSim
@@ -128,7 +125,7 @@ void FirmwareUpdateDlgSerialTest::RunUpdater(const sim::BootloaderSimFaults& fau
                                              const std::function<void(CFirmwareUpdateDlg&)>& driver)
 {
     sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
-    identity.serialNumber = kSerialNumber;
+    identity.serialNumber = kUpdatedControllerSerial;
     m_device = std::make_unique<CSerialUpdateDeviceSim>(identity, m_spec.chunk1Size, faults);
     QVERIFY(m_device->Start());
     m_ports = std::make_unique<sim::CScopedSerialPortList>(
@@ -160,7 +157,7 @@ void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
         test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         clock.start();
         test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         const QStringList expected = {
@@ -181,9 +178,9 @@ void FirmwareUpdateDlgSerialTest::fullUpdateOverTheSerialLine()
         QCOMPARE(lines.mid(lines.size() - expected.size()), expected);
     });
     // The erase record alone waits 9 s; 8 s more before the search.
-    QVERIFY_AT_LEAST_WAIT("the update", clock.elapsed(), qint64(17000 * kShortTimes));
+    QVERIFY_AT_LEAST_WAIT("the update", clock.elapsed(), qint64(17000 * kShortUpdateTimes));
 
-    const QByteArray serial = kSerialNumber.toLatin1();
+    const QByteArray serial = kUpdatedControllerSerial.toLatin1();
     const QList<QByteArray> lines = m_device->ReceivedLines().Entries();
     QVERIFY(lines.size() >= 2);
     QCOMPARE(lines[0], "&Brivona#E#" + serial);
@@ -212,7 +209,7 @@ void FirmwareUpdateDlgSerialTest::refusedSliceStopsTheProgramming()
     sim::BootloaderSimFaults faults;
     faults.failedSlice = 0;
     RunUpdater(faults, [&](CFirmwareUpdateDlg& dialog) {
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
         test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
@@ -239,7 +236,7 @@ void FirmwareUpdateDlgSerialTest::portThatCannotOpenIsNamed()
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("serial.fw_update"), m_spec);
     int holder = -1;
     RunUpdater({}, [&](CFirmwareUpdateDlg& dialog) {
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
         test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         // Another program holds the port.

@@ -42,10 +42,6 @@ using Controller = lulib::ILuController;
 
 namespace {
 
-const QString kSerialNumber = QStringLiteral("0012AB001A2B");
-// Update runs wait a twentieth of the device's times.
-const double kShortTimes = 0.05;
-
 // The X server delivers the events it sends a client in order: a client
 // message of the test's own, sent to a window after a close request, comes
 // after it. Once the marker has come and the events queued before it are
@@ -175,7 +171,7 @@ void FirmwareUpdateDlgUdpTest::StartDevice(const sim::BootloaderSimFaults& fault
                                            bool dhcp)
 {
     sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
-    identity.serialNumber = kSerialNumber;
+    identity.serialNumber = kUpdatedControllerSerial;
     identity.dhcp = dhcp;
     m_controllerSim = std::make_unique<sim::CNetworkProtocolSim>(identity);
     sim::NetworkDeviceState state = m_controllerSim->State();
@@ -184,7 +180,7 @@ void FirmwareUpdateDlgUdpTest::StartDevice(const sim::BootloaderSimFaults& fault
     QVERIFY(m_controllerSim->Start());
     // Bound last on the shared port 30311, so the updater's datagrams to the
     // address reach the bootloader's side.
-    m_bootloader = std::make_unique<sim::CNetworkBootloaderSim>(identity.address, kSerialNumber, faults, inBootloader);
+    m_bootloader = std::make_unique<sim::CNetworkBootloaderSim>(identity.address, kUpdatedControllerSerial, faults, inBootloader);
     QVERIFY(m_bootloader->Start());
 
     m_window = std::make_unique<CLuLibClient>();
@@ -414,7 +410,7 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
                     dialog.OnFileNameBrowse();
                     during.datagramsAfter = m_bootloader->ApplicationDatagrams().Entries().size();
                 });
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         clock.start();
         test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
         QVERIFY(!dialog.IsBusy());
@@ -448,7 +444,7 @@ void FirmwareUpdateDlgUdpTest::fullUpdateFlashesBothChunks()
     });
     // The time for the new application to start, then the wait before the search.
     QVERIFY_AT_LEAST_WAIT("the update", clock.elapsed(),
-                          qint64((firmware::kApplicationStartMs + firmware::kSearchDelayMs) * kShortTimes));
+                          qint64((firmware::kApplicationStartMs + firmware::kSearchDelayMs) * kShortUpdateTimes));
 
     QVERIFY(during.seen);
     QVERIFY(during.busy);
@@ -547,7 +543,7 @@ void FirmwareUpdateDlgUdpTest::faultsEndInFailed()
     const bool passes = ending.last() != QLatin1String("Programming FAILED! Please check device and retry...");
 
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
         test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->click();
@@ -583,7 +579,7 @@ void FirmwareUpdateDlgUdpTest::userInputWaitsForTheEnd()
     int findsBefore = 0;
     int findsDuringRun = -1;
     RunUpdater([&](CFirmwareUpdateDlg& dialog) {
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         dialog.move(m_window->mapToGlobal(QPoint(m_window->width() / 2, 0)));   // off the Find button
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
@@ -672,7 +668,7 @@ void FirmwareUpdateDlgUdpTest::closeDuringAnUpload()
         if (!updater)
             return int(QDialog::Accepted);   // the find dialog
         running = updater;
-        updater->SetTimeScale(kShortTimes);
+        updater->SetTimeScale(kShortUpdateTimes);
         connect(test::Child<QTextEdit>(*updater, "m_statusBox")->document(), &QTextDocument::contentsChanged, updater,
                 [&, updater]() {
                     lines = StatusLines(*updater);

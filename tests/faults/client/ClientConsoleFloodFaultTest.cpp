@@ -45,7 +45,7 @@ constexpr int kViewParagraphs = 2000;
 constexpr int kViewCharacters = 1000000 + 65536;
 // The longest the console may stand still at a time, and a flood of the
 // largest datagrams at a rate a device could keep up.
-constexpr qint64 kRefreshBudgetMs = 300;
+constexpr qint64 kConsoleRefreshBudgetMs = 300;
 constexpr int kLargeDatagramBytes = 60000;
 constexpr int kLargeDatagramsPerSecond = 200;
 constexpr qint64 kLargeFloodMs = 4000;
@@ -232,12 +232,12 @@ void ClientConsoleFloodFaultTest::largeDatagramsNeverHoldTheConsoleLong()
                      return true;
                  device.writeDatagram(last.toLatin1(), request.senderAddress(), quint16(request.senderPort()));
                  return false;
-             }, int(lulib::test::TimeBoundMs(kRefreshBudgetMs))),
+             }, int(lulib::test::TimeBoundMs(kConsoleRefreshBudgetMs))),
              "a datagram sent after the flood was not shown");
     meter.Stop();
     flood.Stop();
     QVERIFY_WITHIN_BUDGET("the longest the console stood still under 60,000-byte datagrams at 200 per second",
-                          meter.LongestGapMs(), kRefreshBudgetMs);
+                          meter.LongestGapMs(), kConsoleRefreshBudgetMs);
 
     // The view shows the newest datagrams, still within its bounds.
     QVERIFY2(document->characterCount() <= kViewCharacters, qPrintable(QString::number(document->characterCount())));

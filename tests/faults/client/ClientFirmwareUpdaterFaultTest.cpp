@@ -29,13 +29,10 @@ using namespace lulib::test;
 
 namespace {
 
-const QString kSerialNumber = QStringLiteral("0012AB001A2B");
 constexpr quint16 kControllerId = 0x1A2B;
 constexpr quint16 kApplicationPort = 30311;
 constexpr quint16 kBootloaderPort = 16388;
 constexpr int kReplySize = 20;
-// The runs wait a twentieth of the device's times.
-const double kShortTimes = 0.05;
 const QString kFailed = QStringLiteral("Programming FAILED! Please check device and retry...");
 
 // What the hostile application sends before its real answer, as raw bytes.
@@ -155,7 +152,7 @@ void ClientFirmwareUpdaterFaultTest::StartHostileDevice(const Garbage& garbage)
 {
     m_seam = std::make_unique<CUpdaterSeam>();
     sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
-    identity.serialNumber = kSerialNumber;
+    identity.serialNumber = kUpdatedControllerSerial;
     m_controllerSim = std::make_unique<sim::CNetworkProtocolSim>(identity);
     QVERIFY(m_controllerSim->Start());
     // Bound after the controller's simulator on the shared port, so the
@@ -188,7 +185,7 @@ void ClientFirmwareUpdaterFaultTest::garbageFromTheBootloaderEndsInFailed()
     const QString file = WriteFirmwareFile(m_dir, QStringLiteral("good.fw_update"), FirmwareFileLayout());
 
     m_seam->driver = [&](CFirmwareUpdateDlg& dialog) {
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
         test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());
@@ -246,7 +243,7 @@ void ClientFirmwareUpdaterFaultTest::windowCloseDuringARunIsNotTaken()
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.SetTimeScale(kShortTimes);
+        dialog.SetTimeScale(kShortUpdateTimes);
         test::Child<QLineEdit>(dialog, "m_fileNameEdit")->setText(file);
         test::Child<QPushButton>(dialog, "m_checkFirmwareButton")->click();
         QVERIFY(test::Child<QPushButton>(dialog, "m_updateFirmwareButton")->isEnabled());

@@ -9,6 +9,7 @@
 #include "IUpdatedController.h"
 #include "PrivateNetwork.h"
 #include "RecordingStatus.h"
+#include "SimulatedBootloaderTarget.h"
 #include "transport/CUdpSocket.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,6 @@ namespace lulib::firmware {
 namespace {
 
 using sim::BootloaderSimFaults;
-
-const QString kSerialNumber = QStringLiteral("0012AB001A2B");
-// Every wait of the run shortened to a twentieth.
-const double kShortTimes = 0.05;
-
-QByteArray Chunk(int size, int seed)
-{
-    QByteArray chunk;
-    for (int i = 0; i < size; ++i)
-        chunk.append(char(i * 13 + seed));
-    return chunk;
-}
 
 // The library controller as the sequence sees it; every call is logged.
 class CRecordingController : public IUpdatedController
@@ -118,27 +107,27 @@ protected:
         QString reason;
         ASSERT_TRUE(sim::InPrivateNetwork(&reason)) << qPrintable(reason);
         ASSERT_TRUE(m_socket.bind(QHostAddress::AnyIPv4, 0));
-        m_image.chunk1 = Chunk(50, 5);
-        m_image.chunk2 = Chunk(300, 7);
-        m_sequence.SetTimeScale(kShortTimes);
+        m_image.chunk1 = ProgramBytes(50, 5);
+        m_image.chunk2 = ProgramBytes(300, 7);
+        m_sequence.SetTimeScale(kShortBootloaderTimes);
     }
 
     void StartNetworkDevice(const BootloaderSimFaults& faults = BootloaderSimFaults(), bool inBootloader = false)
     {
-        m_network = std::make_unique<sim::CNetworkBootloaderSim>(sim::SimAddress(0), kSerialNumber, faults,
+        m_network = std::make_unique<sim::CNetworkBootloaderSim>(sim::SimAddress(0), kTargetSerialNumber, faults,
                                                                  inBootloader);
         ASSERT_TRUE(m_network->Start());
         m_target.hostAddress = sim::SimAddress(0);
-        m_target.serialNumber = kSerialNumber;
+        m_target.serialNumber = kTargetSerialNumber;
     }
 
     void StartSerialDevice(const BootloaderSimFaults& faults = BootloaderSimFaults())
     {
-        m_serial = std::make_unique<sim::CSerialBootloaderSim>(kSerialNumber, m_image.chunk1.size(), faults);
+        m_serial = std::make_unique<sim::CSerialBootloaderSim>(kTargetSerialNumber, m_image.chunk1.size(), faults);
         ASSERT_TRUE(m_serial->Start());
         m_target.serialPath = true;
         m_target.comPortName = m_serial->PortName();
-        m_target.serialNumber = kSerialNumber;
+        m_target.serialNumber = kTargetSerialNumber;
     }
 
     // The run, bounded: every wait at the short scale, with a margin.

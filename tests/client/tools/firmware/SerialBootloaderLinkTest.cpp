@@ -3,6 +3,7 @@
 // bootloader at 115200 bit/s, as the updater opens the port for each.
 #include "CSerialBootloaderLink.h"
 #include "CSerialBootloaderSim.h"
+#include "SimulatedBootloaderTarget.h"
 #include "transport/CSerialPort.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,8 @@ namespace {
 using sim::BootloaderSimFaults;
 using sim::CSerialBootloaderSim;
 
-const QString kSerialNumber = QStringLiteral("0012AB001A2B");
 const SerialPortSettings kApplicationSettings {12, 3, 0, 0, 0, 0, 0};
 const SerialPortSettings kBootloaderSettings {19, 3, 0, 0, 0, 0, 0};
-// Every case waits a twentieth of the bootloader's times; the benchmark
-// runs a whole update at the bootloader's own times.
-const double kShortTimes = 0.05;
-
-QByteArray Chunk1(int size)
-{
-    QByteArray chunk;
-    for (int i = 0; i < size; ++i)
-        chunk.append(char(i * 13 + 5));   // CR and LF among them: hexadecimal on the line
-    return chunk;
-}
 
 class SerialBootloaderLinkTest : public ::testing::Test
 {
@@ -37,7 +26,7 @@ protected:
     void StartDevice(int programSize, const BootloaderSimFaults& faults = BootloaderSimFaults(),
                      bool inBootloader = false)
     {
-        m_device = std::make_unique<CSerialBootloaderSim>(kSerialNumber, programSize, faults, inBootloader);
+        m_device = std::make_unique<CSerialBootloaderSim>(kTargetSerialNumber, programSize, faults, inBootloader);
         ASSERT_TRUE(m_device->Start());
     }
 
@@ -69,14 +58,14 @@ protected:
 
     std::unique_ptr<CSerialBootloaderSim> m_device;
     std::unique_ptr<CSerialPort> m_port;
-    CSerialBootloaderLink m_link {kSerialNumber};
+    CSerialBootloaderLink m_link {kTargetSerialNumber};
 };
 
 TEST_F(SerialBootloaderLinkTest, FullUpdateAtBothSpeedsFlashesExactlyChunk1)
 {
-    const QByteArray chunk1 = Chunk1(50);
+    const QByteArray chunk1 = ProgramBytes(50);
     StartDevice(chunk1.size());
-    m_link.SetTimeScale(kShortTimes);
+    m_link.SetTimeScale(kShortBootloaderTimes);
     OpenPort(kApplicationSettings);
     EXPECT_TRUE(m_link.SendApplicationCommand(ApplicationCommand::EraseEeprom, 3));
     EXPECT_TRUE(m_link.SendApplicationCommand(ApplicationCommand::ResetToBootloader, 4));
@@ -116,9 +105,9 @@ TEST_F(SerialBootloaderLinkTest, FullUpdateAtBothSpeedsFlashesExactlyChunk1)
 
 TEST_F(SerialBootloaderLinkTest, DeviceAlreadyInItsBootloaderIsUpdated)
 {
-    const QByteArray chunk1 = Chunk1(30);
+    const QByteArray chunk1 = ProgramBytes(30);
     StartDevice(chunk1.size(), BootloaderSimFaults(), true);
-    m_link.SetTimeScale(kShortTimes);
+    m_link.SetTimeScale(kShortBootloaderTimes);
     OpenPort(kApplicationSettings);
     EXPECT_FALSE(m_link.SendApplicationCommand(ApplicationCommand::EraseEeprom, 3));
     EXPECT_FALSE(m_link.SendApplicationCommand(ApplicationCommand::ResetToBootloader, 4));
@@ -147,7 +136,7 @@ TEST_F(SerialBootloaderLinkTest, EraseNeedsAnEraseRecordAndTheFinalConnect)
         BootloaderSimFaults faults;
         faults.silentRecordTypes = c.silentTypes;
         StartDevice(10, faults, true);
-        m_link.SetTimeScale(kShortTimes);
+        m_link.SetTimeScale(kShortBootloaderTimes);
         OpenPort(kBootloaderSettings);
         EXPECT_EQ(m_link.EraseProgramMemory(), c.erased);
         // The final connect went out whatever the erase records answered.
@@ -162,9 +151,9 @@ TEST_F(SerialBootloaderLinkTest, RefusedSliceStopsTheProgramming)
 {
     BootloaderSimFaults faults;
     faults.failedSlice = 1;
-    const QByteArray chunk1 = Chunk1(72);
+    const QByteArray chunk1 = ProgramBytes(72);
     StartDevice(chunk1.size(), faults, true);
-    m_link.SetTimeScale(kShortTimes);
+    m_link.SetTimeScale(kShortBootloaderTimes);
     OpenPort(kBootloaderSettings);
     EXPECT_FALSE(m_link.ProgramMemory(chunk1));
     // Slice 0 once and slice 1 three times, each try with its own number;
@@ -192,7 +181,7 @@ TEST_F(SerialBootloaderLinkTest, FaultsEndInFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartDevice(10, c.faults, true);
-        m_link.SetTimeScale(kShortTimes);
+        m_link.SetTimeScale(kShortBootloaderTimes);
         OpenPort(kBootloaderSettings);
         EXPECT_FALSE(m_link.ConnectBootloader());
         EXPECT_EQ(RecordsSeen().size(), 3);
@@ -209,7 +198,7 @@ TEST_F(SerialBootloaderLinkTest, EachTryCollectsAFreshAnswer)
     BootloaderSimFaults faults;
     faults.damagedAnswers = 1;
     StartDevice(10, faults, true);
-    m_link.SetTimeScale(kShortTimes);
+    m_link.SetTimeScale(kShortBootloaderTimes);
     OpenPort(kBootloaderSettings);
     EXPECT_TRUE(m_link.ConnectBootloader());
     EXPECT_EQ(RecordsSeen(), (QList<QByteArray> {":00000103FC", ":00010103FB"}));
@@ -218,14 +207,14 @@ TEST_F(SerialBootloaderLinkTest, EachTryCollectsAFreshAnswer)
 TEST_F(SerialBootloaderLinkTest, ApplicationCommandsNeedTheirExactEchoAtTheirSpeed)
 {
     StartDevice(10);
-    m_link.SetTimeScale(kShortTimes);
+    m_link.SetTimeScale(kShortBootloaderTimes);
     // At the bootloader's speed the application hears noise.
     OpenPort(kBootloaderSettings);
     EXPECT_FALSE(m_link.SendApplicationCommand(ApplicationCommand::EraseEeprom, 1));
     // Another controller's serial number is not obeyed.
     OpenPort(kApplicationSettings);
     CSerialBootloaderLink other(QStringLiteral("0012AB001A2C"));
-    other.SetTimeScale(kShortTimes);
+    other.SetTimeScale(kShortBootloaderTimes);
     other.SetConnection(m_port.get());
     EXPECT_FALSE(other.SendApplicationCommand(ApplicationCommand::EraseEeprom, 1));
     EXPECT_EQ(m_device->State().eepromErases, 0);

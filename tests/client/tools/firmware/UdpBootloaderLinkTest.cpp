@@ -4,6 +4,7 @@
 #include "CUdpBootloaderLink.h"
 #include "PrivateNetwork.h"
 #include "RecordingStatus.h"
+#include "SimulatedBootloaderTarget.h"
 #include "transport/CUdpSocket.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,6 @@ namespace {
 using sim::BootloaderSimFaults;
 using sim::CNetworkBootloaderSim;
 
-const QString kSerialNumber = QStringLiteral("0012AB001A2B");
-// Fault cases wait a twentieth of the bootloader's times.
-const double kShortTimes = 0.05;
-
-QByteArray Chunk1(int size)
-{
-    QByteArray chunk;
-    for (int i = 0; i < size; ++i)
-        chunk.append(char(i * 13 + 5));
-    return chunk;
-}
-
 class UdpBootloaderLinkTest : public ::testing::Test
 {
 protected:
@@ -48,9 +37,9 @@ protected:
     // The device, started, and a link to it.
     void StartDevice(const BootloaderSimFaults& faults = BootloaderSimFaults(), bool inBootloader = false)
     {
-        m_device = std::make_unique<CNetworkBootloaderSim>(sim::SimAddress(0), kSerialNumber, faults, inBootloader);
+        m_device = std::make_unique<CNetworkBootloaderSim>(sim::SimAddress(0), kTargetSerialNumber, faults, inBootloader);
         ASSERT_TRUE(m_device->Start());
-        m_link = std::make_unique<CUdpBootloaderLink>(m_socket, sim::SimAddress(0), kSerialNumber, m_status);
+        m_link = std::make_unique<CUdpBootloaderLink>(m_socket, sim::SimAddress(0), kTargetSerialNumber, m_status);
     }
 
     // The bootloader's part of an update, as the updater chains it.
@@ -71,7 +60,7 @@ protected:
 TEST_F(UdpBootloaderLinkTest, FullUpdateFlashesExactlyChunk1)
 {
     StartDevice();
-    const QByteArray chunk1 = Chunk1(50);
+    const QByteArray chunk1 = ProgramBytes(50);
     EXPECT_TRUE(m_link->SendApplicationCommand(ApplicationCommand::EraseEeprom, 3));
     EXPECT_TRUE(m_link->SendApplicationCommand(ApplicationCommand::ResetToBootloader, 4));
     EXPECT_TRUE(RunBootloaderSteps(chunk1));
@@ -108,13 +97,13 @@ TEST_F(UdpBootloaderLinkTest, DeviceAlreadyInItsBootloaderIsUpdated)
 {
     BootloaderSimFaults faults;
     StartDevice(faults, true);
-    m_link->SetTimeScale(kShortTimes);
+    m_link->SetTimeScale(kShortBootloaderTimes);
     EXPECT_FALSE(m_link->SendApplicationCommand(ApplicationCommand::EraseEeprom, 3));
     EXPECT_FALSE(m_link->SendApplicationCommand(ApplicationCommand::ResetToBootloader, 4));
     EXPECT_EQ(m_device->ApplicationDatagrams().Count(), 3 + 4);
     EXPECT_EQ(m_status.Messages().count(QStringLiteral("Sending command = Brivona#B#0012AB001A2B")), 4);
 
-    const QByteArray chunk1 = Chunk1(30);
+    const QByteArray chunk1 = ProgramBytes(30);
     EXPECT_TRUE(RunBootloaderSteps(chunk1));
     EXPECT_EQ(m_device->State().programMemory, chunk1);
     EXPECT_EQ(m_device->State().eepromErases, 0);
@@ -139,8 +128,8 @@ TEST_F(UdpBootloaderLinkTest, BootloaderFaultsEndInFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartDevice(c.faults, true);
-        m_link->SetTimeScale(kShortTimes);
-        EXPECT_FALSE(RunBootloaderSteps(Chunk1(30)));
+        m_link->SetTimeScale(kShortBootloaderTimes);
+        EXPECT_FALSE(RunBootloaderSteps(ProgramBytes(30)));
         EXPECT_EQ(m_device->BootloaderFrames().Count(), c.framesSeen);
         EXPECT_EQ(m_device->State().programErases, 0);
         m_device.reset();
@@ -152,8 +141,8 @@ TEST_F(UdpBootloaderLinkTest, RefusedSliceStopsTheProgramming)
     BootloaderSimFaults faults;
     faults.failedSlice = 1;
     StartDevice(faults, true);
-    m_link->SetTimeScale(kShortTimes);
-    const QByteArray chunk1 = Chunk1(72);
+    m_link->SetTimeScale(kShortBootloaderTimes);
+    const QByteArray chunk1 = ProgramBytes(72);
     ASSERT_TRUE(m_link->ConnectBootloader());
     ASSERT_TRUE(m_link->EraseProgramMemory());
     EXPECT_FALSE(m_link->ProgramMemory(chunk1));
@@ -187,7 +176,7 @@ TEST_F(UdpBootloaderLinkTest, AnswersFromElsewhereDoNotCount)
     BootloaderSimFaults faults;
     faults.silentBootloader = true;
     StartDevice(faults, true);
-    m_link->SetTimeScale(kShortTimes);
+    m_link->SetTimeScale(kShortBootloaderTimes);
     const QByteArray reply = QByteArray::fromHex("5AA51A2B0000030000001A2B000000004000");
     const quint16 clientPort = m_socket.localPort();
     std::atomic<bool> done {false};
