@@ -21,18 +21,6 @@ using Controller = lulib::ILuController;
 
 Q_DECLARE_METATYPE(std::string)
 
-namespace {
-
-// What arrived in the GUI thread, in order.
-struct Received
-{
-    QString kind;
-    void* device = nullptr;
-    EventMessage message;
-};
-
-} // namespace
-
 class ClientBaseTest : public QObject
 {
     Q_OBJECT
@@ -60,6 +48,14 @@ private slots:
     void findDialogEscapeKeepsUnacceptedBoxes();
 
 private:
+    // What arrived in the GUI thread, in order.
+    struct Received
+    {
+        QString kind;
+        void* device = nullptr;
+        EventMessage message;
+    };
+
     void Record(const QString& kind, Controller device, const EventMessage& message = {});
     void ConnectRecorder(CCallbackEventHandler& handler);
 

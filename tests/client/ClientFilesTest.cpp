@@ -25,15 +25,6 @@ using namespace lulib::test;
 
 namespace {
 
-// One file dialog as the window asked for it.
-struct FileDialogCall
-{
-    ModalSeam::FileMode mode;
-    QString caption;
-    QString dir;
-    QString filter;
-};
-
 QByteArray DefinitionFile(const QByteArray& vendor, const QByteArray& model)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE lulib_did>\n<lulib_did version=\"1.0\">"
@@ -73,6 +64,15 @@ private slots:
     void checkAgainstLightheadSendsNothing();
 
 private:
+    // One file dialog as the window asked for it.
+    struct FileDialogCall
+    {
+        ModalSeam::FileMode mode;
+        QString caption;
+        QString dir;
+        QString filter;
+    };
+
     bool ConnectNetworkDevice();
     bool ConnectSerialDevice();
     bool LoadDefinition(const QByteArray& vendor, const QByteArray& model);

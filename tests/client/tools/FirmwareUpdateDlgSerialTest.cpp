@@ -100,7 +100,7 @@ private:
 
     QTemporaryDir m_dir;
     FirmwareFileLayout m_spec;
-    std::unique_ptr<CSerialUpdateDeviceSim> m_device;
+    std::unique_ptr<sim::CSerialBootloaderSim> m_device;
     std::unique_ptr<sim::CScopedSerialPortList> m_ports;
     std::unique_ptr<CUpdaterSeam> m_seam;
     std::unique_ptr<CLuLibClient> m_window;

@@ -40,12 +40,6 @@ const int kEndMs = int(TimeBoundMs(kSendBudgetMs));
 const int kNewDelay = 77;
 const int kNewCurrent = 1234;
 
-struct ShownMessage
-{
-    QMessageBox::Icon icon;
-    QString text;
-};
-
 } // namespace
 
 class ClientFailedSendFaultTest : public QObject
@@ -63,6 +57,12 @@ private slots:
     void failedSendSaysWhatThePanelsShow();
 
 private:
+    struct ShownMessage
+    {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+
     // The faulty device and the window, shown, with the watch shortened.
     void StartDeviceAndWindow(const sim::NetworkDeviceIdentity& identity);
     int ErrorRowsNaming(const QString& text) const;
