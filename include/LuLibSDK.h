@@ -42,7 +42,9 @@
  * lulib_ILuController_SendSoftwareTrigger(), and the callback registration.
  * They run one at a time, whichever thread calls them, each within the
  * operation timeout (lulib_ILuLibAPI_SetOperationTimeout(): 10 s by default,
- * 0 means 3 s). A blocking call made from inside the callback fails at once.
+ * 0 means 3 s); a confirmed lulib_ILuController_ChangeConnectionParams()
+ * waits 10 s more while the device takes its settings. A blocking call made
+ * from inside the callback fails at once.
  * All other functions run in the caller's thread on the values the library
  * last read or the host last set (the controller model); change a
  * controller's model only while no transaction of it runs.
