@@ -9,7 +9,6 @@
 #include "IpAddress.h"
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
-#include "WrapperText.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -86,8 +85,8 @@ void CLuLibClient::FillControllerTree()
     for (const ILuController& controller : controllers) {
         rows << new TTreeWidgetItem<ILuController>(
             nullptr,
-            {WrapperText(controller.GetConnectionParam(0)), WrapperText(controller.GetControllerModel()),
-             WrapperText(controller.GetUserDefinedName())},
+            {QString::fromStdString(controller.GetConnectionParam(0)), QString::fromStdString(controller.GetControllerModel()),
+             QString::fromStdString(controller.GetUserDefinedName())},
             controller);
     }
     m_controllersTree->insertTopLevelItems(0, rows);
@@ -213,8 +212,8 @@ void CLuLibClient::OnUdpDlg()
     const ILuController controller = GetSelectedController();
     QString address = QStringLiteral("255.255.255.255");
     if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_ETHERNET)
-        address = GetDirectedBroadcastAddress(WrapperText(controller.GetConnectionParam(0)),
-                                              WrapperText(controller.GetConnectionParam(1)));
+        address = GetDirectedBroadcastAddress(QString::fromStdString(controller.GetConnectionParam(0)),
+                                              QString::fromStdString(controller.GetConnectionParam(1)));
     // The console needs the serial port the controller holds.
     bool reconnect = false;
     if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL

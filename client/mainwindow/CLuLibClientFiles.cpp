@@ -5,7 +5,6 @@
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
 #include "ModalSeam.h"
-#include "WrapperText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -111,7 +110,7 @@ void CLuLibClient::ShowControllerDescription(ILuController controller)
         m_descBrowser->clear();
         return;
     }
-    ShowPage(m_descLink, m_descBrowser, ControllerPageView(WrapperText(controller.GetDescriptionFileName())));
+    ShowPage(m_descLink, m_descBrowser, ControllerPageView(QString::fromStdString(controller.GetDescriptionFileName())));
 }
 
 void CLuLibClient::ShowLightheadDescription(ILuController controller)
@@ -125,12 +124,12 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
     if (!controller.IsNull() && controller.GetLightheadCount() >= 1) {
         m_checkParamsButton->setEnabled(true);
         const ILuLightheadValue lighthead = controller.GetLighthead(0);
-        const QString vendor = WrapperText(lighthead.GetVendor());
-        const QString model = WrapperText(lighthead.GetModel());
+        const QString vendor = QString::fromStdString(lighthead.GetVendor());
+        const QString model = QString::fromStdString(lighthead.GetModel());
         SetClippedText(m_lightVendorLabel, vendor);
         SetClippedText(m_lightModelLabel, model);
-        SetClippedText(m_lightSerialLabel, WrapperText(lighthead.GetSerialNumber()));
-        SetClippedText(m_lightUniqueId, WrapperText(lighthead.GetSignatureIdString()));
+        SetClippedText(m_lightSerialLabel, QString::fromStdString(lighthead.GetSerialNumber()));
+        SetClippedText(m_lightUniqueId, QString::fromStdString(lighthead.GetSignatureIdString()));
         if (!vendor.isEmpty() && !model.isEmpty())
             page = LightheadPageView(vendor, model);
     } else {

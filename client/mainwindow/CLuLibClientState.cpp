@@ -5,7 +5,6 @@
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
-#include "WrapperText.h"
 
 namespace lulib {
 
@@ -104,30 +103,30 @@ void CLuLibClient::Refresh(ILuController controller)
     m_physOutputWidget->Refresh(controller);
     m_modeCB->setCurrentIndex(m_modeCB->findData(controller.GetRunningMode()));
 
-    SetClippedText(m_typeLabel, WrapperText(controller.GetControllerModel()));
-    SetClippedText(m_userNameLabel, WrapperText(controller.GetUserDefinedName()));
-    SetClippedText(m_uniqueLabel, WrapperText(controller.GetUniqueAddress()));
-    SetClippedText(m_fwVersionLabel, WrapperText(controller.GetFirmwareVersion()));
+    SetClippedText(m_typeLabel, QString::fromStdString(controller.GetControllerModel()));
+    SetClippedText(m_userNameLabel, QString::fromStdString(controller.GetUserDefinedName()));
+    SetClippedText(m_uniqueLabel, QString::fromStdString(controller.GetUniqueAddress()));
+    SetClippedText(m_fwVersionLabel, QString::fromStdString(controller.GetFirmwareVersion()));
     m_temperatureLabel->setText(QString::number(controller.GetTemperature(), 'f', 0));
     m_faultCodeLabel->setText(QString::number(controller.GetFaultCode()));
     m_inputVoltageLabel->setText(QString::number(controller.GetInputVoltage(), 'f', 1));
     const double maxInputPower = controller.GetMaxInputPower();
     m_maxInputPowerLabel->setText(maxInputPower > 0 ? QString::number(maxInputPower, 'f', 1) : QString());
     SetClippedText(m_lightIdLabel, controller.GetLightheadCount() >= 1
-                                       ? WrapperText(controller.GetLighthead(0).GetModel())
+                                       ? QString::fromStdString(controller.GetLighthead(0).GetModel())
                                        : QString());
 
-    const QStringList fixedValues = {WrapperText(controller.GetControllerVendor()),
-                                     WrapperText(controller.GetSerialNumber()),
-                                     WrapperText(controller.GetHardwareVersion())};
+    const QStringList fixedValues = {QString::fromStdString(controller.GetControllerVendor()),
+                                     QString::fromStdString(controller.GetSerialNumber()),
+                                     QString::fromStdString(controller.GetHardwareVersion())};
     // The high-power controller's status entries are not shown.
     const int statusCount = controller.GetControllerModel() == "HVLU1" ? 0 : controller.GetStatusInfoCount();
     m_statusTable->setRowCount(3 + statusCount);
     for (int row = 0; row < 3; ++row)
         m_statusTable->setItem(row, 1, new QTableWidgetItem(fixedValues.at(row)));
     for (int i = 0; i < statusCount; ++i) {
-        m_statusTable->setItem(3 + i, 0, new QTableWidgetItem(WrapperText(controller.GetStatusInfoName(i))));
-        auto* value = new QTableWidgetItem(WrapperText(controller.GetStatusInfoValue(i)));
+        m_statusTable->setItem(3 + i, 0, new QTableWidgetItem(QString::fromStdString(controller.GetStatusInfoName(i))));
+        auto* value = new QTableWidgetItem(QString::fromStdString(controller.GetStatusInfoValue(i)));
         value->setToolTip(value->text());
         m_statusTable->setItem(3 + i, 1, value);
     }

@@ -7,7 +7,6 @@
 #include "PollPause.h"
 #include "RawSignatureCells.h"
 #include "ReplySearch.h"
-#include "WrapperText.h"
 
 #include "lighthead/CDIDLightheadFormat.h"
 #include "lighthead/CDIDLightheadXMLReader.h"
@@ -80,9 +79,9 @@ void CDidDlg::SetController(ILuController controller)
     m_controller = controller;
     // A controller can list a signature whose handle is gone: look before use.
     if (!controller.IsNull() && controller.GetSignature(0).GetHandle() != nullptr) {
-        SetClippedText(m_ctrlConnection, WrapperText(controller.GetConnectionParam(0)));
-        SetClippedText(m_ctrlModel, WrapperText(controller.GetControllerModel()));
-        SetClippedText(m_ctrlUserName, WrapperText(controller.GetUserDefinedName()));
+        SetClippedText(m_ctrlConnection, QString::fromStdString(controller.GetConnectionParam(0)));
+        SetClippedText(m_ctrlModel, QString::fromStdString(controller.GetControllerModel()));
+        SetClippedText(m_ctrlUserName, QString::fromStdString(controller.GetUserDefinedName()));
     } else {
         SetClippedText(m_ctrlConnection, tr("Not Connected"));
         SetClippedText(m_ctrlModel, QString());

@@ -11,15 +11,6 @@
 
 namespace lulib {
 
-namespace {
-
-QString LibraryText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
 CFirmwareUpdateDlg::CFirmwareUpdateDlg(IFirmwareUpdateDlgHost* mainWindow, Qt::WindowFlags flags)
     : QDialog(mainWindow ? mainWindow->UpdaterParent() : nullptr, flags)
     , m_mainWindow(mainWindow)
@@ -57,7 +48,7 @@ void CFirmwareUpdateDlg::SetController(ILuController controller)
 {
     m_controller = controller;
     if (!controller.IsNull() && controller.GetConnectionType() == LULIB_CONNECTION_TYPE_SERIAL) {
-        m_comPortName = LibraryText(controller.GetConnectionParam(0));
+        m_comPortName = QString::fromStdString(controller.GetConnectionParam(0));
         m_serialPath = true;
     }
 }
@@ -88,9 +79,9 @@ void CFirmwareUpdateDlg::OnCheckFirmwareFile()
     if (m_controller.IsNull())
         return;
     firmware::FirmwareTarget target;
-    target.vendor = LibraryText(m_controller.GetControllerVendor());
-    target.model = LibraryText(m_controller.GetControllerModel());
-    target.hardwareVersion = LibraryText(m_controller.GetHardwareVersion());
+    target.vendor = QString::fromStdString(m_controller.GetControllerVendor());
+    target.model = QString::fromStdString(m_controller.GetControllerModel());
+    target.hardwareVersion = QString::fromStdString(m_controller.GetHardwareVersion());
     target.needsChunk2 = !m_serialPath;
     const firmware::FirmwareFileCheck check = firmware::CheckFirmwareFile(m_fileName, target);
     for (const QString& message : check.messages)
@@ -112,10 +103,10 @@ void CFirmwareUpdateDlg::OnUpdateFirmware()
     if (m_busy || !m_fileValid)
         return;
     if (!m_controller.IsNull()) {
-        m_ipAddress = LibraryText(m_controller.GetConnectionParam(0));
-        m_ipMask = LibraryText(m_controller.GetConnectionParam(1));
-        m_ipMode = LibraryText(m_controller.GetConnectionParam(2));
-        m_serialNumber = LibraryText(m_controller.GetSerialNumber());
+        m_ipAddress = QString::fromStdString(m_controller.GetConnectionParam(0));
+        m_ipMask = QString::fromStdString(m_controller.GetConnectionParam(1));
+        m_ipMode = QString::fromStdString(m_controller.GetConnectionParam(2));
+        m_serialNumber = QString::fromStdString(m_controller.GetSerialNumber());
 
         const QString refusal = firmware::CFirmwareUpdateSequence::Refusal(
             m_controller.GetRunningMode() == LULIB_RUNNING_MODE_OFF, m_serialPath, m_ipMode);

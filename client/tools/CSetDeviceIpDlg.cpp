@@ -2,7 +2,6 @@
 
 #include "DottedQuad.h"
 #include "ModalSeam.h"
-#include "WrapperText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,22 +32,22 @@ void CSetDeviceIpDlg::SetController(ILuController controller)
         m_persRadio->setEnabled(false);
         FillFromStatusEntries();
     } else {
-        m_ipAddress->setText(WrapperText(controller.GetConnectionParam(0)));
-        m_subnetMask->setText(WrapperText(controller.GetConnectionParam(1)));
+        m_ipAddress->setText(QString::fromStdString(controller.GetConnectionParam(0)));
+        m_subnetMask->setText(QString::fromStdString(controller.GetConnectionParam(1)));
         const std::string mode = controller.GetConnectionParam(2);
         if (mode == "DHCP")
             m_DHCPRadio->setChecked(true);
         else if (mode == "PERSISTENT")
             m_persRadio->setChecked(true);
     }
-    m_userName->setText(WrapperText(controller.GetUserDefinedName()));
+    m_userName->setText(QString::fromStdString(controller.GetUserDefinedName()));
 }
 
 void CSetDeviceIpDlg::FillFromStatusEntries()
 {
     for (int i = 0; i < m_controller.GetStatusInfoCount(); ++i) {
         const std::string name = m_controller.GetStatusInfoName(i);
-        const QString value = WrapperText(m_controller.GetStatusInfoValue(i));
+        const QString value = QString::fromStdString(m_controller.GetStatusInfoValue(i));
         if (name == "IP Address")
             m_ipAddress->setText(value);
         else if (name == "IP Mask")
