@@ -27,6 +27,8 @@ bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
     bounds.attributesPerElement = kMaxXmlAttributesPerElement;
     bounds.elements = kMaxXmlElements;
     bounds.attributes = kMaxXmlAttributes;
+    bounds.namespaceDeclarations = kMaxXmlNamespaceDeclarations;
+    bounds.namespaceNameLength = kMaxXmlNamespaceNameLength;
     switch (FindMarkupExcess(*content, bounds)) {
     case XmlMarkupExcess::None:
         return true;
@@ -41,6 +43,12 @@ bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
         break;
     case XmlMarkupExcess::Attributes:
         *why = QStringLiteral("The file has more than %1 attributes.").arg(kMaxXmlAttributes);
+        break;
+    case XmlMarkupExcess::NamespaceDeclarations:
+        *why = QStringLiteral("The file has more than %1 namespace declarations.").arg(kMaxXmlNamespaceDeclarations);
+        break;
+    case XmlMarkupExcess::NamespaceNameLength:
+        *why = QStringLiteral("The file has a namespace name longer than %1 characters.").arg(kMaxXmlNamespaceNameLength);
         break;
     case XmlMarkupExcess::DocumentTypeDeclarations:
         *why = QStringLiteral("The file's document type declares content of its own.");

@@ -12,20 +12,25 @@ namespace lulib {
 
 // The parameter, definition and signature files are a few kilobytes, a few
 // levels deep, with a few hundred elements of which only the root carries
-// an attribute. Documents far beyond that are refused before they are
-// parsed, so a hostile file cannot hold the caller for long or fill memory;
-// so are documents whose type declares attribute defaults or entities,
+// an attribute, and none declares a namespace. Documents far beyond that
+// are refused before they are parsed, so a hostile file cannot hold the
+// caller for long or fill memory; so are documents whose type declares attribute defaults or entities,
 // which cost the parser more than their size shows.
 constexpr qint64 kMaxXmlFileBytes = 16 * 1024 * 1024;
 constexpr int kMaxXmlNesting = 256;
 constexpr int kMaxXmlAttributesPerElement = 64;
 constexpr int kMaxXmlElements = 100000;
 constexpr int kMaxXmlAttributes = 100000;
+// Every name the parser reads is looked up among the declarations in scope,
+// and like-named attributes of an element compare their namespace names.
+constexpr int kMaxXmlNamespaceDeclarations = 64;
+constexpr int kMaxXmlNamespaceNameLength = 256;
 
 // Reads the whole document from the device into content. False, with the
 // reason in why, when it holds more than kMaxXmlFileBytes, nests elements
-// deeper than kMaxXmlNesting, holds more elements or attributes than the
-// bounds above (in all or on one element) or declares document type content.
+// deeper than kMaxXmlNesting, holds more elements, attributes or namespace
+// declarations than the bounds above (in all or, attributes, on one element),
+// a longer namespace name or declares document type content.
 bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why);
 
 // Reads the document with ReadBoundedXml into content and points the reader

@@ -17,6 +17,13 @@ enum class XmlMarkupExcess
     // the parser's time goes with their number more than with the bytes.
     Elements,
     Attributes,
+    // More namespace declarations ("xmlns", "xmlns:prefix") in the whole
+    // document than allowed: the parser searches those in scope, one by
+    // one, for every name it reads.
+    NamespaceDeclarations,
+    // A namespace name longer than allowed: the parser compares the names
+    // of every pair of like-named attributes on an element.
+    NamespaceNameLength,
     // A document type with declarations of its own: attribute defaults are
     // added to every element and cost per element, entities expand to more
     // than the file holds.
@@ -29,6 +36,8 @@ struct XmlMarkupBounds
     int attributesPerElement = 0;
     int elements = 0;
     int attributes = 0;
+    int namespaceDeclarations = 0;
+    int namespaceNameLength = 0;
 };
 
 // Scans the document's text as the parser will decode it, before it is

@@ -2,7 +2,8 @@
 // loaded through the C API: each is read or refused within the reading
 // budget, however its bytes are spent (attributes on one element, long
 // values, deep nesting, many elements, long texts, declarations of the
-// document type). A refused file leaves the old values as they were.
+// document type, namespaces in scope of every name). A refused file leaves
+// the old values as they were.
 #include "NetworkFaultFixture.h"
 #include "TimeBound.h"
 
@@ -24,6 +25,9 @@ constexpr int kNesting = 256;
 constexpr int kElements = 100000;
 constexpr int kAttributesPerElement = 64;
 constexpr int kAttributes = 100000;
+// Real files declare no namespace at all.
+constexpr int kNamespaceDeclarations = 64;
+constexpr int kNamespaceNameLength = 256;
 
 // One start tag with 'count' attributes.
 QByteArray ElementWithAttributes(int count)
@@ -45,6 +49,60 @@ QByteArray Nested(int levels)
     return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
 }
 
+// A name of its own for each index, all of one length, so that the parser
+// compares each prefix or namespace name with the others to its last
+// character.
+QByteArray NumberedName(int index, int length)
+{
+    const QByteArray number = QByteArray::number(index);
+    return QByteArray(length - number.size(), 'n') + number;
+}
+
+// 'inner' inside 'levels' nested elements that each declare 'perLevel'
+// prefixes of 'length' characters; the outermost is NumberedName(0, length).
+QByteArray InScopeOfPrefixes(int levels, int perLevel, int length, const QByteArray& inner)
+{
+    QByteArray declaring;
+    for (int level = 0; level < levels; ++level) {
+        declaring += "<x";
+        for (int i = 0; i < perLevel; ++i)
+            declaring += " xmlns:" + NumberedName(level * perLevel + i, length) + "=\"u\"";
+        declaring += ">";
+    }
+    return declaring + inner + QByteArray("</x>").repeated(levels);
+}
+
+// An empty element, and one with an attribute, named with the prefix.
+QByteArray PrefixedElement(const QByteArray& prefix)
+{
+    return "<" + prefix + ":y/>";
+}
+
+QByteArray PrefixedElementWithAttribute(const QByteArray& prefix)
+{
+    return "<" + prefix + ":y " + prefix + ":a=\"\"/>";
+}
+
+// An element declaring 'count' prefixes for namespace names of 'length'
+// characters that differ in their last, around 'inner'.
+QByteArray InScopeOfNamespaceNames(int count, int length, const QByteArray& inner)
+{
+    QByteArray declaring = "<x";
+    for (int i = 0; i < count; ++i)
+        declaring += " xmlns:p" + QByteArray::number(i) + "=\"" + NumberedName(i, length) + "\"";
+    return declaring + ">" + inner + "</x>";
+}
+
+// Elements that each carry an attribute "a" in each of 'count' namespaces,
+// as many as the bounds on attributes let.
+QByteArray LikeNamedAttributes(int count)
+{
+    QByteArray element = "<y";
+    for (int i = 0; i < count; ++i)
+        element += " p" + QByteArray::number(i) + ":a=\"\"";
+    return (element + "/>").repeated((kAttributes - count) / count);
+}
+
 struct FileShape
 {
     const char* name;
@@ -63,6 +121,11 @@ QList<FileShape> Shapes(const QByteArray& root)
         attributeDefaults += " a" + QByteArray::number(i) + " CDATA \"v\"";
     attributeDefaults += ">]>";
     const QByteArray entities = "<!DOCTYPE " + root + " [<!ENTITY t \"" + QByteArray(4000, 't') + "\">]>";
+    const QByteArray shortPrefix = NumberedName(0, 6);
+    const QByteArray longPrefix = NumberedName(0, 100);
+    const int declarationsBytes = kNamespaceDeclarations * (longPrefix.size() + 16);
+    // Like-named attributes on one element, each in a namespace of its own.
+    const int alike = qMin(kNamespaceDeclarations, kAttributesPerElement);
     return {
         {"60,000 attributes on one element (575 kB)", plain, ElementWithAttributes(60000), false},
         {"attributes one above the bound of an element", plain, ElementWithAttributes(kAttributesPerElement + 1),
@@ -82,6 +145,23 @@ QList<FileShape> Shapes(const QByteArray& root)
         {"a comment of 16 MiB", plain, "<!--" + QByteArray(kPartBytes, ' ') + "-->", true},
         {"attribute defaults declared for every element", attributeDefaults, Repeated("<x/>", kPartBytes / 2), false},
         {"entities expanded over and over", entities, "<x>" + Repeated("&t;", kPartBytes / 2) + "</x>", false},
+        {"250 nested elements that each declare 64 prefixes, 99,000 elements and 80,000 attributes with the "
+         "outermost (2.8 MB)",
+         plain,
+         InScopeOfPrefixes(250, 64, 6,
+                           PrefixedElementWithAttribute(shortPrefix).repeated(80000)
+                               + PrefixedElement(shortPrefix).repeated(19000)),
+         false},
+        {"prefixes at the document's bound, long, in scope of names that fill the file", plain,
+         InScopeOfPrefixes(1, kNamespaceDeclarations, 100,
+                           Repeated(PrefixedElementWithAttribute(longPrefix), kPartBytes - declarationsBytes)),
+         true},
+        {"attributes alike but for long namespace names, on every element", plain,
+         InScopeOfNamespaceNames(alike, 100000, LikeNamedAttributes(alike)), false},
+        {"attributes alike but for namespace names at their bound, on every element", plain,
+         InScopeOfNamespaceNames(alike, kNamespaceNameLength, LikeNamedAttributes(alike)), true},
+        {"a prefix declared on each element, one more than the document's bound", plain,
+         QByteArray("<p:y xmlns:p=\"u\"/>").repeated(kNamespaceDeclarations + 1), false},
     };
 }
 

@@ -251,6 +251,15 @@ TEST(CDIDLightheadXML, AttributeFloodsAndTypeDeclarationsFailUnreadInEveryEncodi
         bound += " a" + QByteArray::number(i) + "='='";
     const QByteArray within = bound + "/>";
     const QByteArray beyond = bound + " last='1'/>";
+    // Namespace declarations at the document's bound, spread over elements,
+    // written each way: the default namespace, a prefix, white space
+    // around '='.
+    QByteArray declarations;
+    for (int i = 0; i < lulib::kMaxXmlNamespaceDeclarations; ++i)
+        declarations += i % 2 ? "<y xmlns:p" + QByteArray::number(i) + " = 'u'/>" : QByteArray("<y xmlns='u'/>");
+    const QByteArray declarationBeyond = declarations + "<y\txmlns:q\n=\t'u'/>";
+    const QByteArray longestNamespace = "<y xmlns:p='" + QByteArray(lulib::kMaxXmlNamespaceNameLength, 'u') + "'/>";
+    const QByteArray longerNamespace = "<y xmlns=\"" + QByteArray(lulib::kMaxXmlNamespaceNameLength + 1, 'u') + "\"/>";
     struct Shape
     {
         const char* name;
@@ -264,6 +273,12 @@ TEST(CDIDLightheadXML, AttributeFloodsAndTypeDeclarationsFailUnreadInEveryEncodi
         {"quoted markup is no attribute", "<!DOCTYPE lulib_did>", within + "<y b='a=b>c=d[\"'/>", true},
         {"commented attributes are none", "<!DOCTYPE lulib_did>", "<!--" + beyond + "--><![CDATA[" + beyond + "]]>",
          true},
+        {"namespace declarations at the bound", "<!DOCTYPE lulib_did>", declarations, true},
+        {"one namespace declaration more", "<!DOCTYPE lulib_did>", declarationBeyond, false},
+        {"quoted and commented namespace declarations are none", "<!DOCTYPE lulib_did>",
+         declarations + "<y b='xmlns:q=\"u\"'/><!--" + declarationBeyond + "-->", true},
+        {"a namespace name at its bound", "<!DOCTYPE lulib_did>", longestNamespace, true},
+        {"a namespace name one character longer", "<!DOCTYPE lulib_did>", longerNamespace, false},
         {"declared entities", "<!DOCTYPE lulib_did [<!ENTITY e 'x'>]>", "<x>&e;</x>", false},
         {"declared attribute defaults", "<!DOCTYPE lulib_did [<!ATTLIST x a CDATA 'v'>]>", "<x/>", false},
     };
