@@ -19,8 +19,9 @@ namespace {
 
 // The return store lives in static storage and is never destroyed: a
 // thread's end hands its slot back to the store, and a thread can be doing
-// that while the process exits and unloads the library (joins and
-// QThread::wait() return before a thread's key destructors have run). The
+// that while the process exits and unloads the library (QThread::wait(),
+// and a host's own word that a thread is done, come before the thread's key
+// destructors have run). The
 // library stays mapped until the process ends (it is linked nodelete), so
 // there is one store per process, and the slots in it are bounded by the
 // threads that run at once.
