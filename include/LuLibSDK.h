@@ -22,9 +22,12 @@
  * Texts in both directions are UTF-8 and zero-terminated; text arguments are
  * never null. A returned text or array lives in a slot of the calling thread:
  * it stays valid until the same thread calls a function of the same kind
- * again (the same getter, for any handle), so copy it before that. Threads
- * never overwrite each other's results. An array result with no elements
- * has a count of 0 and a null element pointer.
+ * again (the same getter, for any handle), or until that thread ends,
+ * whichever comes first; copy it before that. While a thread runs, no call
+ * of any other thread changes its results. Once it has ended, its slot
+ * serves a thread started later, whose calls overwrite them: a host that
+ * passes a result to another thread copies it first. An array result with
+ * no elements has a count of 0 and a null element pointer.
  *
  * @par Indices
  * An index is valid from 0 to one below the count of its list. With an

@@ -63,7 +63,8 @@ ThreadReturnSlot* CThreadReturnStore::TakeSlotRecord()
 
 void CThreadReturnStore::OnThreadExit(void* slot)
 {
-    // Runs in the ending thread, which calls nothing of ours any more.
+    // Runs in the ending thread, which calls nothing of ours any more; it
+    // can run while the process exits, so it reaches nothing but the store.
     ThreadReturnSlot* record = static_cast<ThreadReturnSlot*>(slot);
     if (t_returnSlot == record)
         t_returnSlot = nullptr;
@@ -79,10 +80,10 @@ void CThreadReturnStore::OnThreadDetach()
 
 void CThreadReturnStore::FreeTlsIndex()
 {
-    // A thread that ends after the unload must not run code the unload took away.
-    if (m_threadExitKeyCreated)
+    // Threads that end from here on keep their slot. One whose end is
+    // running already may still hand it back: the store stays for that.
+    if (m_threadExitKeyCreated.exchange(false))
         ::pthread_key_delete(m_threadExitKey);
-    m_threadExitKeyCreated = false;
     t_returnSlot = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <pthread.h>
 #include <vector>
@@ -63,9 +64,9 @@ enum ReturnByteArray : unsigned int {
 
 class CThreadReturnStore;
 
-// One thread's results. Never moved or freed while the library is loaded,
-// so a pointer into it stays valid whatever other threads do. Once its
-// thread has ended, a thread started later takes it over.
+// One thread's results. Never moved or freed, so a pointer into it stays
+// valid whatever other threads do. Once its thread has ended, a thread
+// started later takes it over and overwrites what it holds.
 struct ThreadReturnSlot
 {
     CThreadReturnStore* store = nullptr;
@@ -80,9 +81,11 @@ struct ThreadReturnSlot
 
 // Per-thread storage of the texts, arrays and event records that the C API
 // hands out. Each thread reaches its own slot through a thread-local pointer;
-// a thread's slot is created at its first use and stays until unload. The
-// slot of a thread that has ended serves the next new thread, so a host that
-// calls from ever new threads holds no more slots than it runs threads at once.
+// a thread's slot is created at its first use. The slot of a thread that has
+// ended serves the next new thread, so a host that calls from ever new
+// threads holds no more slots than it runs threads at once. The store is
+// never destroyed (LibraryEntry.cpp): a thread's end hands its slot back to
+// it, also while the process exits.
 class CThreadReturnStore
 {
 public:
@@ -118,7 +121,7 @@ private:
 
     // Only its destructor is used: it tells that a thread has ended.
     pthread_key_t m_threadExitKey{};
-    bool m_threadExitKeyCreated = false;
+    std::atomic<bool> m_threadExitKeyCreated{false};
     QMutex m_slotsLock;
     std::vector<std::unique_ptr<ThreadReturnSlot>> m_slots;  // guarded by m_slotsLock
     std::vector<ThreadReturnSlot*> m_endedThreadSlots;       // guarded by m_slotsLock

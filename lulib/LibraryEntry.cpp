@@ -8,6 +8,8 @@
 #include "LibraryGlobals.h"
 #include "LuLibSDK.h"
 
+#include <new>
+
 namespace lulib {
 
 CThreadReturnStore* g_threadReturnStore = nullptr;
@@ -15,9 +17,20 @@ CCallbackEventHandler* g_callbackEventHandler = nullptr;
 
 namespace {
 
+// The return store lives in static storage and is never destroyed: a
+// thread's end hands its slot back to the store, and a thread can be doing
+// that while the process exits and unloads the library (QThread::wait(),
+// and a host's own word that a thread is done, come before the thread's key
+// destructors have run). The
+// library stays mapped until the process ends (it is linked nodelete), so
+// there is one store per process, and the slots in it are bounded by the
+// threads that run at once.
+alignas(CThreadReturnStore) unsigned char g_threadReturnStoreStorage[sizeof(CThreadReturnStore)];
+
 void CreateLibraryGlobals()
 {
-    g_threadReturnStore = new CThreadReturnStore();
+    if (!g_threadReturnStore)
+        g_threadReturnStore = new (g_threadReturnStoreStorage) CThreadReturnStore();
     g_callbackEventHandler = new CCallbackEventHandler();
 }
 
@@ -29,8 +42,7 @@ void DestroyLibraryGlobals()
         return;
     delete g_callbackEventHandler;
     g_callbackEventHandler = nullptr;
-    delete g_threadReturnStore;
-    g_threadReturnStore = nullptr;
+    // The return store stays (see above).
 }
 
 // The entry point's work. Load and unload call it directly, never through

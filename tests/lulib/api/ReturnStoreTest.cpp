@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +117,133 @@ TEST(ReturnStoreTest, AnEndedThreadsSlotServesTheNextThread)
     std::thread other([&] { EXPECT_NE(lulib_ILuController_GetControllerModel(&second), mine); });
     other.join();
     EXPECT_STREQ(mine, "ENLUX");
+}
+
+// A signature whose one page holds the given bytes.
+class PageSignature : public FakeSignature
+{
+public:
+    explicit PageSignature(std::vector<unsigned char> page) : m_page(std::move(page)) {}
+    std::vector<unsigned char> GetPage(int page) override { return page == 0 ? m_page : std::vector<unsigned char>(); }
+
+private:
+    std::vector<unsigned char> m_page;
+};
+
+// Lets threads wait for steps that another thread announces.
+class Steps
+{
+public:
+    void Reach(int step)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_step = step;
+        m_changed.notify_all();
+    }
+    void WaitFor(int step)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_step >= step; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_step = 0;
+};
+
+// While a thread runs, its results stay as they are, whatever the other
+// threads call: one that ran before it and calls again, threads that start
+// and end one after another (taking over the slots of ended ones), and
+// threads that run at once. Their texts are longer than the room an entry
+// starts with, so their entries move to blocks of their own.
+TEST(ReturnStoreTest, ALiveThreadsResultsOutlastEveryOtherThreadsCalls)
+{
+    FakeController holdersController(nullptr, QStringLiteral("HOLDER"));
+    holdersController.SetSerialNumber(QStringLiteral("0001"));
+    PageSignature holdersSignature(std::vector<unsigned char>(32, 0xAB));
+    FakeController othersController(nullptr, QString(1000, QLatin1Char('M')));
+    othersController.SetSerialNumber(QString(600, QLatin1Char('9')));
+    PageSignature othersSignature(std::vector<unsigned char>(64, 0x11));
+
+    // What every other thread calls, each time it calls.
+    auto callAsOthersDo = [&] {
+        EXPECT_EQ(std::strlen(lulib_ILuController_GetControllerModel(&othersController)), 1000u);
+        EXPECT_EQ(std::strlen(lulib_ILuController_GetSerialNumber(&othersController)), 600u);
+        unsigned char* page = nullptr;
+        unsigned int count = 0;
+        lulib_ILuSignature_GetPage(&othersSignature, 0, &page, &count);
+        EXPECT_EQ(count, 64u);
+    };
+
+    enum { OLD_THREAD_CALLED = 1, HOLDER_CALLED, OLD_THREAD_MAY_CALL_AGAIN, OLD_THREAD_CALLED_AGAIN, HOLDER_MAY_CHECK };
+    Steps steps;
+    std::thread oldThread([&] {
+        callAsOthersDo();
+        steps.Reach(OLD_THREAD_CALLED);
+        steps.WaitFor(OLD_THREAD_MAY_CALL_AGAIN);
+        callAsOthersDo();
+        steps.Reach(OLD_THREAD_CALLED_AGAIN);
+    });
+    steps.WaitFor(OLD_THREAD_CALLED);
+    // Ended before the holder starts: the holder may take over its slot.
+    std::thread endedBefore(callAsOthersDo);
+    endedBefore.join();
+
+    std::string holderFound;
+    std::thread holder([&] {
+        const char* model = lulib_ILuController_GetControllerModel(&holdersController);
+        const char* serial = lulib_ILuController_GetSerialNumber(&holdersController);
+        unsigned char* page = nullptr;
+        unsigned int pageCount = 0;
+        lulib_ILuSignature_GetPage(&holdersSignature, 0, &page, &pageCount);
+        steps.Reach(HOLDER_CALLED);
+        steps.WaitFor(HOLDER_MAY_CHECK);
+        // Read through the pointers the holder received (the sanitizer build
+        // reports a read of freed memory here).
+        holderFound = std::string(model) + " " + serial + " " + std::to_string(pageCount) + " "
+            + (pageCount == 32 && std::count(page, page + 32, 0xAB) == 32 ? "AB" : "changed");
+    });
+    steps.WaitFor(HOLDER_CALLED);
+
+    steps.Reach(OLD_THREAD_MAY_CALL_AGAIN);
+    steps.WaitFor(OLD_THREAD_CALLED_AGAIN);
+    for (int i = 0; i < 20; ++i) {
+        std::thread oneAfterAnother(callAsOthersDo);
+        oneAfterAnother.join();
+    }
+    std::vector<std::thread> atOnce;
+    for (int i = 0; i < 8; ++i)
+        atOnce.emplace_back(callAsOthersDo);
+    for (std::thread& thread : atOnce)
+        thread.join();
+    oldThread.join();
+
+    steps.Reach(HOLDER_MAY_CHECK);
+    holder.join();
+    EXPECT_EQ(holderFound, "HOLDER 0001 32 AB");
+}
+
+// A result lives until its thread ends: the slot of an ended thread serves a
+// thread started later, whose calls overwrite what the ended thread received.
+// A host that passes a result on to another thread copies it first.
+TEST(ReturnStoreTest, AnEndedThreadsResultsBelongToTheThreadThatTakesItsSlot)
+{
+    FakeController first(nullptr, QStringLiteral("FIRST"));
+    FakeController later(nullptr, QStringLiteral("LATER"));
+    const char* endedThreadsModel = nullptr;
+    std::string copy;
+    std::thread ending([&] {
+        endedThreadsModel = lulib_ILuController_GetControllerModel(&first);
+        copy = endedThreadsModel;
+    });
+    ending.join();
+    const char* laterModel = nullptr;
+    std::thread next([&] { laterModel = lulib_ILuController_GetControllerModel(&later); });
+    next.join();
+    EXPECT_EQ(laterModel, endedThreadsModel);
+    EXPECT_STREQ(endedThreadsModel, "LATER");
+    EXPECT_EQ(copy, "FIRST");
 }
 
 TEST(ReturnStoreTest, ArraysReuseTheirBlockAndAreNullWhenEmpty)
