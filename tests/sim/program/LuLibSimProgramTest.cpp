@@ -2,6 +2,7 @@
 // each kind, found through the library's C API, given new addresses and
 // names, then stopped with SIGTERM.
 #include "SimProgramProcess.h"
+#include "lulib/families/network/ChangeAddress.h"
 
 #include <LuLibSDK.h>
 
@@ -23,15 +24,6 @@ namespace {
 QString Text(const char* utf8)
 {
     return utf8 ? QString::fromUtf8(utf8) : QString();
-}
-
-bool ChangeAddress(ILuController* controller, const QList<QByteArray>& texts)
-{
-    std::vector<const char*> params;
-    for (const QByteArray& text : texts)
-        params.push_back(text.constData());
-    const unsigned int count = unsigned(params.size());
-    return lulib_ILuController_ChangeConnectionParams(controller, params.data(), &count);
 }
 
 // Sends one datagram to the port and waits (bounded) for an answer from there.

@@ -1,3 +1,4 @@
+#include "ChangeAddress.h"
 #include "TimeBound.h"
 #include "NetworkFamilyFixture.h"
 #include "lulib/families/serial/SerialLibraryFixture.h"
@@ -9,15 +10,6 @@ namespace lulib::test {
 namespace {
 
 using sim::MakeNetworkDevice;
-
-bool ChangeAddress(ILuController* c, const QList<QByteArray>& texts)
-{
-    std::vector<const char*> params;
-    for (const QByteArray& text : texts)
-        params.push_back(text.constData());
-    const unsigned int count = unsigned(params.size());
-    return lulib_ILuController_ChangeConnectionParams(c, params.data(), &count);
-}
 
 // Texts that would shift the command's "#"-separated fields or, on a serial
 // line, end the command early so that the rest reads as a new command.
