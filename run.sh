@@ -5,7 +5,8 @@
 # family (tests/sim/lulib-sim), all inside a private network namespace:
 # nothing the program sends leaves the machine. The window needs a display
 # reached through a local socket (X11 or Wayland); for real controllers
-# start build/client/LuLibClient itself.
+# start build/client/LuLibClient itself (on a display too). --help says
+# what it does and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -64,6 +65,29 @@ if [ "${1:-}" = --inside-namespace ]; then
     exit
 fi
 
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+    cat <<'TEXT'
+Usage: ./run.sh [Qt options for the program]
+
+Installs the Debian packages it needs (with apt-get, through sudo when not
+root; nothing when they are installed), builds the CMake target demo in
+build/ (the desktop program LuLibClient, its pages and help, the simulators
+lulib-sim and their firmware update files), then starts LuLibClient inside a
+private network namespace beside simulated controllers: ENLUX at 10.77.0.11,
+HVLUX at 10.77.0.12, ENLU4 at 10.77.0.13, and LU1, LU6 and an HVLUX on
+serial lines. Nothing the program sends leaves the machine. In the program:
+Find, OK, then select a controller to Connect, Read or Send, Set Address
+(the next search finds it at its new address with its new name) or, with
+the update files in build/tests/sim/firmware/, Firmware Update.
+
+The window needs a display reached through a local socket (X11 or Wayland);
+without one, run it under a virtual X server: xvfb-run -a ./run.sh
+For real controllers start the program itself on the machine's own network,
+on a display too: build/client/LuLibClient
+TEXT
+    exit 0
+fi
+
 scripts/install-dependencies.sh
 cmake -S . -B build -G Ninja
 cmake --build build --target demo
@@ -73,10 +97,11 @@ if ! display_reachable; then
     cat >&2 <<'TEXT'
 run.sh: no display reached through a local socket (DISPLAY or WAYLAND_DISPLAY
 unset, or forwarded over TCP, which the private network namespace cannot
-reach). Either start it under a virtual X server:
+reach). Start it under a virtual X server:
     xvfb-run -a ./run.sh
-or, for real controllers on this machine's own network, start the program
-itself: build/client/LuLibClient
+The program itself (build/client/LuLibClient, for real controllers on this
+machine's own network) needs a display too; a display forwarded over TCP
+serves it there.
 TEXT
     exit 1
 fi

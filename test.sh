@@ -10,9 +10,28 @@
 # beside the normal tests, the fuzz build and the fuzzing beside the
 # sanitizer's tests. The cases whose point is their time (label "timing")
 # run between the two, one at a time in each tree and with no build beside
-# them.
+# them. --help says what it does and builds nothing.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+    cat <<'TEXT'
+Usage: ./test.sh
+
+Installs the Debian packages that building and testing need (with apt-get,
+through sudo when not root; nothing when they are installed), then:
+  1. builds build/ and runs its tests, two for each core, while build-asan/
+     (AddressSanitizer and UndefinedBehaviorSanitizer) builds beside them;
+  2. runs the timing-labelled cases of both builds, with no build beside them;
+  3. runs build-asan/'s tests while build-fuzz/ builds and each fuzz target
+     runs for its minute (fuzz/run-fuzzers.sh).
+Ends with the time each phase took; fails when any build, test or fuzz
+target fails. From a fresh clone it takes about 20 minutes on two cores and
+7 on eight. The tests that search or send run in private network
+namespaces: nothing leaves the machine.
+TEXT
+    exit 0
+fi
 
 scripts/install-dependencies.sh
 jobs=$(nproc)

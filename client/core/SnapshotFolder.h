@@ -28,11 +28,18 @@ private:
     QTemporaryDir m_dir;
 };
 
+// How deep the folders inside a stale snapshot folder may lie for it to be
+// removed (the program makes none; the folder itself is level 1).
+inline constexpr int kStaleFolderMaxDepth = 16;
+
 // Removes the snapshot folders that runs of this program which are gone left
 // in the temporary folder: only folders named as this program names them,
-// owned by this user, holding a lock file that no run holds. Nothing is
-// followed through a link; a link inside such a folder is removed, never
-// what it points to. Returns how many folders went.
+// owned by this user, holding a lock file that no run holds. Each goes whole
+// with the folders inside it, or stays whole when any of them could not go
+// (another owner or file system, no write access, deeper than
+// kStaleFolderMaxDepth). Nothing is followed through a link; a link inside
+// such a folder is removed, never what it points to. Returns how many
+// folders went.
 int RemoveStaleSnapshotFolders();
 
 } // namespace lulib

@@ -4,7 +4,8 @@
 // (exit status 0, its snapshot folder removed); at start it removes the
 // folders that killed runs left, and nothing else: not a live run's, not a
 // folder without its lock file or of another name, nothing reached through
-// a link. In process: a signal closes a modal dialog before the window it
+// a link; a stale folder goes whole with the folders inside it, or stays
+// whole. In process: a signal closes a modal dialog before the window it
 // was opened over, and a window that does not take its close yet (the main
 // window during a firmware run) is asked again until it does.
 #include "SnapshotFolder.h"
@@ -61,6 +62,47 @@ bool WriteFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// A snapshot folder as a killed run leaves it, with folders nested inside
+// it down to the level given (the folder itself is level 1), a file in
+// each; the files' paths, its lock file last.
+QStringList MakeNestedStaleFolder(const QString& folder, int levels)
+{
+    QStringList files;
+    QString level = folder;
+    for (int i = 1; i <= levels; ++i) {
+        if (!QDir().mkpath(level) || !WriteFile(level + QStringLiteral("/data"), "x"))
+            return {};
+        files << level + QStringLiteral("/data");
+        level += QStringLiteral("/sub");
+    }
+    if (!WriteFile(folder + QStringLiteral("/run.lock"), QByteArray()))
+        return {};
+    return files << folder + QStringLiteral("/run.lock");
+}
+
+// TMPDIR set for the scope, so that this process's snapshot folders go there.
+class CScopedTempDir
+{
+public:
+    explicit CScopedTempDir(const QString& path)
+        : m_old(qgetenv("TMPDIR"))
+        , m_wasSet(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~CScopedTempDir()
+    {
+        if (m_wasSet)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+
+private:
+    const QByteArray m_old;
+    const bool m_wasSet;
+};
+
 } // namespace
 
 class ClientProgramEndTest : public QObject
@@ -74,6 +116,7 @@ private slots:
     void signalEndsAsACloseDoes_data();
     void signalEndsAsACloseDoes();
     void startRemovesOnlyTheFoldersOfGoneRuns();
+    void staleFolderGoesWholeOrStaysWhole();
     void signalClosesADialogBeforeItsWindow();
     void signalIsAskedAgainUntilTheWindowTakesIt();
 
@@ -229,6 +272,41 @@ void ClientProgramEndTest::startRemovesOnlyTheFoldersOfGoneRuns()
     QCOMPARE(::kill(pid_t(program->processId()), SIGTERM), 0);
     QVERIFY(program->waitForFinished(int(TimeBoundMs(kEndMs))));
     QVERIFY(!tmp.exists(own));
+}
+
+void ClientProgramEndTest::staleFolderGoesWholeOrStaysWhole()
+{
+    const QDir tmp(m_tmp->path());
+    const CScopedTempDir tempDir(m_tmp->path());
+    // Folders inside, one with a link to a folder outside.
+    const QString nested = tmp.filePath(QStringLiteral("LuLibClient-Nest01"));
+    QVERIFY(!MakeNestedStaleFolder(nested, 3).isEmpty());
+    const QString outsideFolder = m_outside->filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(outsideFolder));
+    QVERIFY(WriteFile(outsideFolder + QStringLiteral("/data"), "keep"));
+    QVERIFY(QFile::link(outsideFolder, nested + QStringLiteral("/sub/link-out")));
+    // As deep as a stale folder may be, and one level deeper.
+    const QString deepest = tmp.filePath(QStringLiteral("LuLibClient-Deep01"));
+    QVERIFY(!MakeNestedStaleFolder(deepest, kStaleFolderMaxDepth).isEmpty());
+    const QString tooDeep = tmp.filePath(QStringLiteral("LuLibClient-Deep02"));
+    const QStringList tooDeepFiles = MakeNestedStaleFolder(tooDeep, kStaleFolderMaxDepth + 1);
+    QVERIFY(!tooDeepFiles.isEmpty());
+    // A live run's folder (its lock held here) with a folder inside.
+    CSnapshotFolder live;
+    QVERIFY(live.IsValid());
+    QVERIFY(QDir(live.Path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(WriteFile(live.FilePath(QStringLiteral("sub/data")), "x"));
+
+    QCOMPARE(RemoveStaleSnapshotFolders(), 2);
+    QVERIFY(!QFileInfo::exists(nested));
+    QVERIFY(!QFileInfo::exists(deepest));
+    for (const QString& file : tooDeepFiles)
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QVERIFY(QFileInfo::exists(live.FilePath(QStringLiteral("run.lock"))));
+    QVERIFY(QFileInfo::exists(live.FilePath(QStringLiteral("sub/data"))));
+    QFile kept(outsideFolder + QStringLiteral("/data"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep"));
 }
 
 void ClientProgramEndTest::signalClosesADialogBeforeItsWindow()

@@ -5,7 +5,6 @@
 
 #include "CCallTally.h"
 
-#include "CSetAddressResponder.h"
 #include "PrivateNetwork.h"
 
 #include <QDeadlineTimer>
@@ -340,12 +339,12 @@ TEST_F(ConcurrentCallsFaultTest, CallsQueuedBehindALongOneWhenExitBegins)
 // one thread's list in another's request.
 TEST_F(ConcurrentCallsFaultTest, EachAddressChangeSendsItsOwnParameters)
 {
-    CFaultyNetworkSim& device = AddDevice(0);
+    // Unconfirmed, each change uses its whole budget: the later ones wait.
+    sim::CNetworkControllerSim::Options onlyHears;
+    onlyHears.takeNewSettings = false;
+    CFaultyNetworkSim& device = AddDevice(0, QStringLiteral("ENLUX"), onlyHears);
     ILuController* c = Find(device);
     ASSERT_NE(c, nullptr);
-    // Unconfirmed, each change uses its whole budget: the later ones wait.
-    sim::CSetAddressResponder responder(device.Identity().serialNumber, false);
-    ASSERT_TRUE(responder.Start());
 
     const QList<QByteArray> names {"first", "second", "third"};
     std::vector<std::function<void()>> jobs;
@@ -363,7 +362,7 @@ TEST_F(ConcurrentCallsFaultTest, EachAddressChangeSendsItsOwnParameters)
 
     // The name is the command's last field.
     QSet<QString> heard;
-    for (const QByteArray& command : responder.Commands().Entries())
+    for (const QByteArray& command : device.SetAddressCommands().Entries())
         heard.insert(QString::fromLatin1(command.mid(command.lastIndexOf('#') + 1)));
     QStringList heardNames = heard.values();
     heardNames.sort();

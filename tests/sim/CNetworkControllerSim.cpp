@@ -15,9 +15,9 @@ CNetworkControllerSim::CNetworkControllerSim(const NetworkDeviceIdentity& identi
 }
 
 CNetworkControllerSim::CNetworkControllerSim(const NetworkDeviceIdentity& identity, const Options& options)
-    : m_identity(identity)
+    : m_serialNumber(identity.serialNumber)
     , m_options(options)
-    , m_firmwareVersion(identity.firmwareVersion)
+    , m_identity(identity)
 {
 }
 
@@ -31,7 +31,7 @@ bool CNetworkControllerSim::Start()
     if (m_thread || !InPrivateNetwork())
         return false;
     m_thread = new QThread();
-    m_thread->setObjectName(QStringLiteral("sim ") + m_identity.serialNumber);
+    m_thread->setObjectName(QStringLiteral("sim ") + m_serialNumber);
     m_worker = new CNetworkControllerSimWorker(this);
     m_worker->moveToThread(m_thread);
     m_thread->start();
@@ -60,21 +60,36 @@ void CNetworkControllerSim::Stop()
     m_thread = nullptr;
 }
 
+NetworkDeviceIdentity CNetworkControllerSim::Identity() const
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_identity;
+}
+
+void CNetworkControllerSim::TakeIdentity(const NetworkDeviceIdentity& identity)
+{
+    QMutexLocker locker(&m_stateLock);
+    // An update may have started another firmware meanwhile.
+    const QString firmwareVersion = m_identity.firmwareVersion;
+    m_identity = identity;
+    m_identity.firmwareVersion = firmwareVersion;
+}
+
 int CNetworkControllerSim::DiscoveryRequestCount() const
 {
-    QMutexLocker locker(&m_countLock);
+    QMutexLocker locker(&m_stateLock);
     return m_discoveryRequests;
 }
 
 int CNetworkControllerSim::AcceptedConnectionCount() const
 {
-    QMutexLocker locker(&m_countLock);
+    QMutexLocker locker(&m_stateLock);
     return m_acceptedConnections;
 }
 
 int CNetworkControllerSim::OpenConnectionCount() const
 {
-    QMutexLocker locker(&m_countLock);
+    QMutexLocker locker(&m_stateLock);
     return m_openConnections;
 }
 
@@ -128,34 +143,31 @@ QByteArray CNetworkControllerSim::AnswerLine(const QByteArray& line)
 
 QString CNetworkControllerSim::FirmwareVersion() const
 {
-    QMutexLocker locker(&m_countLock);
-    return m_firmwareVersion;
+    return Identity().firmwareVersion;
 }
 
 void CNetworkControllerSim::SetFirmwareVersion(const QString& version)
 {
-    QMutexLocker locker(&m_countLock);
-    m_firmwareVersion = version;
+    QMutexLocker locker(&m_stateLock);
+    m_identity.firmwareVersion = version;
 }
 
 QByteArray CNetworkControllerSim::CurrentDiscoveryAnswer() const
 {
     if (!m_options.discoveryAnswer.isEmpty())
         return m_options.discoveryAnswer;
-    NetworkDeviceIdentity identity = m_identity;
-    identity.firmwareVersion = FirmwareVersion();
-    return DiscoveryAnswer(identity);
+    return DiscoveryAnswer(Identity());
 }
 
 void CNetworkControllerSim::NoteDiscoveryRequest()
 {
-    QMutexLocker locker(&m_countLock);
+    QMutexLocker locker(&m_stateLock);
     ++m_discoveryRequests;
 }
 
 void CNetworkControllerSim::NoteConnection(int delta, bool accepted)
 {
-    QMutexLocker locker(&m_countLock);
+    QMutexLocker locker(&m_stateLock);
     m_openConnections += delta;
     if (accepted)
         ++m_acceptedConnections;

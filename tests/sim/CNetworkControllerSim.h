@@ -16,8 +16,12 @@ class CNetworkControllerSimWorker;
 // own inside the test process: it answers the discovery request "Brivona#D"
 // on UDP port 30311 (every simulator receives every broadcast; datagrams to
 // its own address reach it alone, and it answers from that address) and
-// listens for commands on TCP port 30313 of its own address. Every line received over
-// TCP and every datagram is logged, so tests assert on what the device saw.
+// listens for commands on TCP port 30313 of its own address. It obeys the
+// set-address command for its serial number (SetAddressCommand): it moves
+// its sockets to the new address (adding it to the private namespace's
+// loopback when it is outside the test network), takes the new name, and
+// confirms; the next search finds it there. Every line received over TCP
+// and every datagram is logged, so tests assert on what the device saw.
 //
 // The line protocol grows by overriding AnswerLine; the base answers the
 // transaction handshakes "+" and "-". Several simulators run side by side
@@ -33,6 +37,7 @@ public:
         bool answerHandshakes = true;
         int answersPerRequest = 1;       // more: the same answer sent repeatedly
         QByteArray discoveryAnswer;      // not empty: sent instead of the built answer
+        bool takeNewSettings = true;     // false: set-address commands are logged, never obeyed or confirmed
     };
 
     explicit CNetworkControllerSim(const NetworkDeviceIdentity& identity);
@@ -47,7 +52,9 @@ public:
     bool Start();
     void Stop();
 
-    const NetworkDeviceIdentity& Identity() const { return m_identity; }
+    // Its identity now: a set-address command changes address, mask, mode
+    // and name, a firmware update the firmware version.
+    NetworkDeviceIdentity Identity() const;
     // The firmware version the discovery answer reports: the identity's
     // until a firmware update starts another one.
     QString FirmwareVersion() const;
@@ -58,12 +65,15 @@ public:
     const ReceivedLog& ReceivedLines() const { return m_lines; }
     // Datagrams received on UDP port 30311, broadcast or addressed to it.
     const ReceivedLog& ReceivedDatagrams() const { return m_datagrams; }
+    // Those of them that begin as a set-address command for this device.
+    const ReceivedLog& SetAddressCommands() const { return m_setAddressCommands; }
     // Forgets the lines and datagrams received so far, so that a long loop's
     // own memory figure is not the device's record of it.
     void ClearReceived()
     {
         m_lines.Clear();
         m_datagrams.Clear();
+        m_setAddressCommands.Clear();
     }
     // Shows every line and datagram to tap as it is received. Before Start.
     void SetReceiveTap(const ReceivedLog::Tap& tap)
@@ -96,6 +106,11 @@ protected:
     // The reply to a datagram on UDP port 30311 that is no discovery
     // request (the firmware's own commands); empty: no reply.
     virtual QByteArray AnswerDatagram(const QByteArray& datagram) { return QByteArray(); }
+    // Moves what else of the device listens on its address (a bootloader)
+    // to the address a set-address command gives, before the device's own
+    // sockets follow; false keeps everything on the old address. Runs in
+    // the simulator's thread.
+    virtual bool MoveToAddress(const QHostAddress& address) { return true; }
 
 private:
     friend class CNetworkControllerSimWorker;
@@ -103,16 +118,18 @@ private:
     void NoteDiscoveryRequest();
     QByteArray CurrentDiscoveryAnswer() const;
     void NoteConnection(int delta, bool accepted);
+    void TakeIdentity(const NetworkDeviceIdentity& identity);
 
-    const NetworkDeviceIdentity m_identity;
+    const QString m_serialNumber;
     const Options m_options;
     ReceivedLog m_lines;
     ReceivedLog m_datagrams;
-    mutable QMutex m_countLock;
+    ReceivedLog m_setAddressCommands;
+    mutable QMutex m_stateLock;
+    NetworkDeviceIdentity m_identity;   // guarded by m_stateLock
     int m_discoveryRequests = 0;
     int m_acceptedConnections = 0;
     int m_openConnections = 0;
-    QString m_firmwareVersion;   // guarded by m_countLock
     QThread* m_thread = nullptr;
     CNetworkControllerSimWorker* m_worker = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "CNetworkControllerSimWorker.h"
 
 #include "CNetworkControllerSim.h"
+#include "PrivateNetwork.h"
+#include "SetAddressCommand.h"
 
 #include <QNetworkDatagram>
 #include <QTcpServer>
@@ -34,10 +36,7 @@ bool CNetworkControllerSimWorker::Open()
     // An address outside the test network cannot be bound; the device then
     // answers from the shared socket.
     m_udpOwn = new QUdpSocket(this);
-    if (m_udpOwn->bind(m_sim->Identity().address, kDiscoveryPort,
-                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
-        connect(m_udpOwn, &QUdpSocket::readyRead, this, [this]() { OnDatagrams(m_udpOwn); });
-    } else {
+    if (!BindOwnSocket(*m_udpOwn, m_sim->Identity().address)) {
         delete m_udpOwn;
         m_udpOwn = nullptr;
     }
@@ -60,6 +59,18 @@ void CNetworkControllerSimWorker::Close()
     m_udpOwn = nullptr;
     delete m_udp;
     m_udp = nullptr;
+    if (!m_addedAddress.isNull())
+        RemoveAddedAddress(m_addedAddress);
+    m_addedAddress.clear();
+}
+
+bool CNetworkControllerSimWorker::BindOwnSocket(QUdpSocket& socket, const QHostAddress& address)
+{
+    if (!socket.bind(address, kDiscoveryPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        return false;
+    QUdpSocket* bound = &socket;
+    connect(bound, &QUdpSocket::readyRead, this, [this, bound]() { OnDatagrams(bound); });
+    return true;
 }
 
 void CNetworkControllerSimWorker::DropConnections()
@@ -83,10 +94,19 @@ void CNetworkControllerSimWorker::SendToClients(const QByteArray& data)
 void CNetworkControllerSimWorker::OnDatagrams(QUdpSocket* socket)
 {
     const CNetworkControllerSim::Options& options = m_sim->GetOptions();
-    QUdpSocket* replySocket = m_udpOwn ? m_udpOwn : m_udp;
+    const QByteArray setAddressPrefix = SetAddressCommandPrefix(m_sim->m_serialNumber);
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         m_sim->m_datagrams.Append(datagram.data());
+        if (datagram.data().startsWith(setAddressPrefix)) {
+            m_sim->m_setAddressCommands.Append(datagram.data());
+            // Confirmed from the address it has taken.
+            if (TakeSetAddressCommand(datagram.data()))
+                (m_udpOwn ? m_udpOwn : m_udp)
+                    ->writeDatagram(kSetAddressConfirmation, datagram.senderAddress(), quint16(datagram.senderPort()));
+            continue;
+        }
+        QUdpSocket* replySocket = m_udpOwn ? m_udpOwn : m_udp;
         if (datagram.data() != kDiscoveryRequest) {
             const QByteArray answer = m_sim->AnswerDatagram(datagram.data());
             if (!answer.isEmpty())
@@ -102,9 +122,64 @@ void CNetworkControllerSimWorker::OnDatagrams(QUdpSocket* socket)
     }
 }
 
+bool CNetworkControllerSimWorker::TakeSetAddressCommand(const QByteArray& datagram)
+{
+    if (!m_sim->GetOptions().takeNewSettings)
+        return false;
+    const std::optional<SetAddressCommand> command = ParseSetAddressCommand(datagram, m_sim->m_serialNumber);
+    if (!command)
+        return false;
+    const NetworkDeviceIdentity identity = WithNewSettings(m_sim->Identity(), *command);
+    if (!MoveTo(identity.address))
+        return false;
+    m_sim->TakeIdentity(identity);
+    return true;
+}
+
+bool CNetworkControllerSimWorker::MoveTo(const QHostAddress& address)
+{
+    if (address == m_sim->Identity().address)
+        return true;   // the same command heard again, or DHCP
+    bool added = false;
+    if (!MakeAddressLocal(address, added))
+        return false;
+    // Everything bound on the new address before anything leaves the old one.
+    QTcpServer* server = nullptr;
+    auto* own = new QUdpSocket(this);
+    bool bound = BindOwnSocket(*own, address);
+    if (bound && m_server) {
+        server = new QTcpServer(this);
+        bound = server->listen(address, kCommandPort);
+    }
+    if (!bound || !m_sim->MoveToAddress(address)) {
+        delete own;
+        delete server;
+        if (added)
+            RemoveAddedAddress(address);
+        return false;
+    }
+    // The old sockets may be the one being read: deleted once it is done.
+    if (m_udpOwn)
+        m_udpOwn->deleteLater();
+    m_udpOwn = own;
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->deleteLater();
+        m_server = server;
+        connect(m_server, &QTcpServer::newConnection, this, &CNetworkControllerSimWorker::OnNewConnection);
+    }
+    if (!m_addedAddress.isNull())
+        RemoveAddedAddress(m_addedAddress);
+    m_addedAddress = added ? address : QHostAddress();
+    return true;
+}
+
 void CNetworkControllerSimWorker::OnNewConnection()
 {
     while (QTcpSocket* client = m_server->nextPendingConnection()) {
+        // A connection outlives the listening socket it came from (the device
+        // may move to another address).
+        client->setParent(this);
         m_pending.insert(client, QByteArray());
         m_sim->NoteConnection(+1, true);
         connect(client, &QTcpSocket::readyRead, this, [this, client]() { OnClientData(client); });

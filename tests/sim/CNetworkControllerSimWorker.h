@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 
 class QTcpServer;
@@ -29,6 +30,12 @@ public slots:
 
 private:
     void OnDatagrams(QUdpSocket* socket);
+    // Obeys a set-address command for this device; true when it took the
+    // settings (and so confirms them).
+    bool TakeSetAddressCommand(const QByteArray& datagram);
+    // Listens on the address from now on; false (nothing changed) when it cannot.
+    bool MoveTo(const QHostAddress& address);
+    bool BindOwnSocket(QUdpSocket& socket, const QHostAddress& address);
     void OnNewConnection();
     void OnClientData(QTcpSocket* client);
     void OnClientGone(QTcpSocket* client);
@@ -38,6 +45,7 @@ private:
     QUdpSocket* m_udpOwn = nullptr;  // the device's address: its unicasts, and where it answers from
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of a line not yet ended by CR
+    QHostAddress m_addedAddress;     // added to loopback for this device; taken back when it leaves
 };
 
 } // namespace lulib::sim

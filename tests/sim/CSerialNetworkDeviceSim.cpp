@@ -1,5 +1,7 @@
 #include "CSerialNetworkDeviceSim.h"
 
+#include "SetAddressCommand.h"
+
 namespace lulib::sim {
 
 CSerialNetworkDeviceSim::CSerialNetworkDeviceSim(const NetworkDeviceIdentity& identity, const Options& options)
@@ -34,11 +36,16 @@ QByteArray CSerialNetworkDeviceSim::AnswerLine(const QByteArray& line)
 {
     if (line == "*")
         return m_identity.classToken == QLatin1String("HVLUX") ? "H#1\r" : "*#1\r";
-    if (line.startsWith("&Brivona#I#"))
+    std::lock_guard<std::mutex> locker(m_lock);
+    if (line.startsWith("&Brivona#I#")) {
+        const std::optional<SetAddressCommand> command = ParseSetAddressCommand(line.mid(1), m_identity.serialNumber);
+        if (!command)
+            return QByteArray();
+        m_identity = WithNewSettings(m_identity, *command);
         return "&#1\r" + line.mid(1) + "\rBrivona!\r";
+    }
     if (line != "RV")
         return QByteArray();
-    std::lock_guard<std::mutex> locker(m_lock);
     QByteArray answer;
     if (m_behaviour.identificationLines.isEmpty()) {
         answer = DiscoveryAnswer(m_identity);

@@ -12,8 +12,10 @@ namespace lulib::sim {
 // An Ethernet or high-power controller seen on its serial command line: it
 // answers the probe "*" with "*#1" (Ethernet) or "H#1" (high-power), the
 // request "RV" with its identification lines and "V!", closes command mode
-// with "-" for "-", and confirms a set-address line ("&Brivona#I#...") by
-// echoing it between "&#1" and "Brivona!".
+// with "-" for "-", and obeys a set-address line for its serial number
+// ("&Brivona#I#...", SetAddressCommand): its identification reports the new
+// settings from then on, and it confirms by echoing the line between "&#1"
+// and "Brivona!".
 class CSerialNetworkDeviceSim : public CSerialCommandDeviceSim
 {
 public:
@@ -36,7 +38,7 @@ protected:
 
 private:
     mutable std::mutex m_lock;
-    NetworkDeviceIdentity m_identity;   // its firmware version guarded by m_lock
+    NetworkDeviceIdentity m_identity;   // guarded by m_lock: an update and a set-address change it
     Behaviour m_behaviour;
 };
 

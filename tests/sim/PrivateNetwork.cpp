@@ -3,6 +3,7 @@
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QStringList>
+#include <QUdpSocket>
 
 namespace lulib::sim {
 
@@ -19,6 +20,11 @@ bool RunIp(const QStringList& arguments)
     if (!process.waitForFinished(5000))
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString LoopbackHostAddress(const QHostAddress& address)
+{
+    return address.toString() + QStringLiteral("/32");
 }
 
 } // namespace
@@ -67,6 +73,27 @@ bool AddBlackHoleNetwork()
            && RunIp({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")})
            && RunIp({QStringLiteral("addr"), QStringLiteral("add"), QString::fromLatin1(kBlackHoleCidr),
                      QStringLiteral("dev"), name});
+}
+
+bool MakeAddressLocal(const QHostAddress& address, bool& added)
+{
+    added = false;
+    if (!InPrivateNetwork() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    // A bind that works needs nothing added.
+    QUdpSocket probe;
+    if (probe.bind(address, 0))
+        return true;
+    added = RunIp({QStringLiteral("addr"), QStringLiteral("add"), LoopbackHostAddress(address), QStringLiteral("dev"),
+                   QStringLiteral("lo")});
+    return added;
+}
+
+void RemoveAddedAddress(const QHostAddress& address)
+{
+    if (InPrivateNetwork())
+        RunIp({QStringLiteral("addr"), QStringLiteral("del"), LoopbackHostAddress(address), QStringLiteral("dev"),
+               QStringLiteral("lo")});
 }
 
 } // namespace lulib::sim

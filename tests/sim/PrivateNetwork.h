@@ -29,4 +29,13 @@ bool AddBlackHoleNetwork();
 // An address on the black-hole network.
 QHostAddress BlackHoleAddress();
 
+// Makes the address one the namespace's own sockets can bind, for a
+// simulated controller that takes it: an address of the test network is
+// already; any other is added to loopback (as address/32), only inside the
+// private namespace. added tells whether it was added here. False outside
+// the namespace or when it cannot be added.
+bool MakeAddressLocal(const QHostAddress& address, bool& added);
+// Takes back an address that MakeAddressLocal added.
+void RemoveAddedAddress(const QHostAddress& address);
+
 } // namespace lulib::sim

@@ -11,7 +11,6 @@
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialLuxDeviceSim.h"
 #include "sim/CSerialNetworkDeviceSim.h"
-#include "sim/CSetAddressResponder.h"
 #include "sim/NetworkDeviceIdentity.h"
 #include "sim/PrivateNetwork.h"
 #include "sim/RequestSequence.h"
@@ -19,8 +18,10 @@
 #include "transport/CUdpSocket.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
 
+#include <atomic>
 #include <memory>
 
 using namespace lulib;
@@ -43,7 +44,7 @@ void ClickOk(CSetDeviceIpDlg& dialog)
 
 // A set-address command goes out before the call that sends it returns, so
 // a marker broadcast after the dialog has answered is heard after anything
-// the dialog sent: a responder that heard the marker first heard nothing of
+// the dialog sent: a device that heard the marker first heard nothing of
 // the dialog's. The marker's own text is returned.
 QByteArray SendMarker(const QString& serialNumber)
 {
@@ -54,22 +55,22 @@ QByteArray SendMarker(const QString& serialNumber)
     return marker;
 }
 
-// True when the marker is the first command the responder heard.
-bool HeardOnlyTheMarker(const sim::CSetAddressResponder& responder, const QString& serialNumber)
+// True when the marker is the first set-address command the device heard.
+bool HeardOnlyTheMarker(const sim::CNetworkControllerSim& device)
 {
-    const QByteArray marker = SendMarker(serialNumber);
+    const QByteArray marker = SendMarker(device.Identity().serialNumber);
     if (marker.isEmpty())
         return false;
-    // A datagram on loopback, read by the responder's thread.
+    // A datagram on loopback, read by the device's thread.
     const int boundMs = int(lulib::test::TimeBoundMs(100));
-    if (!QTest::qWaitFor([&] { return responder.Commands().Count() > 0; }, boundMs)) {
-        qWarning() << "The responder did not hear the marker within" << boundMs << "ms";
+    if (!QTest::qWaitFor([&] { return device.SetAddressCommands().Count() > 0; }, boundMs)) {
+        qWarning() << "The device did not hear the marker within" << boundMs << "ms";
         return false;
     }
-    const QList<QByteArray> heard = responder.Commands().Entries();
+    const QList<QByteArray> heard = device.SetAddressCommands().Entries();
     if (heard == QList<QByteArray> {marker})
         return true;
-    qWarning() << "The responder heard" << heard << "instead of only" << marker;
+    qWarning() << "The device heard" << heard << "instead of only" << marker;
     return false;
 }
 
@@ -95,9 +96,11 @@ private slots:
 
 private:
     Controller FindEthernet();
+    // The device in place of the one init started, told how to treat
+    // set-address commands; tap sees what it receives.
+    void RestartDevice(bool takeNewSettings, const sim::ReceivedLog::Tap& tap = {});
 
     std::unique_ptr<sim::CNetworkProtocolSim> m_device;
-    std::unique_ptr<sim::CSetAddressResponder> m_responder;
     std::unique_ptr<CScopedLibrary> m_library;
     std::unique_ptr<CModalRecorder> m_modal;
 };
@@ -110,11 +113,8 @@ void SetDeviceIpDlgTest::initTestCase()
 
 void SetDeviceIpDlgTest::init()
 {
-    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
-    m_device = std::make_unique<sim::CNetworkProtocolSim>(identity);
-    QVERIFY(m_device->Start());
-    m_responder = std::make_unique<sim::CSetAddressResponder>(identity.serialNumber);
-    QVERIFY(m_responder->Start());
+    RestartDevice(true);
+    QVERIFY(m_device);
     m_library = std::make_unique<CScopedLibrary>();
     m_modal = std::make_unique<CModalRecorder>();
 }
@@ -123,8 +123,18 @@ void SetDeviceIpDlgTest::cleanup()
 {
     m_modal.reset();
     m_library.reset();
-    m_responder.reset();
     m_device.reset();
+}
+
+void SetDeviceIpDlgTest::RestartDevice(bool takeNewSettings, const sim::ReceivedLog::Tap& tap)
+{
+    m_device.reset();
+    sim::CNetworkControllerSim::Options options;
+    options.takeNewSettings = takeNewSettings;
+    auto device = std::make_unique<sim::CNetworkProtocolSim>(sim::MakeNetworkDevice(0), options);
+    device->SetReceiveTap(tap);
+    if (device->Start())
+        m_device = std::move(device);
 }
 
 Controller SetDeviceIpDlgTest::FindEthernet()
@@ -154,6 +164,16 @@ void SetDeviceIpDlgTest::formShowsTheEthernetController()
 
 void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
 {
+    // The cursor while the device hears the command. Read in the device's
+    // thread: the GUI thread waits in the blocking call meanwhile.
+    std::atomic<int> cursorDuringTheCall {-1};
+    RestartDevice(true, [&cursorDuringTheCall](const QByteArray& entry) {
+        if (entry.startsWith("Brivona#I#")) {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            cursorDuringTheCall = cursor ? int(cursor->shape()) : -2;
+        }
+    });
+    QVERIFY(m_device);
     const Controller controller = FindEthernet();
     QVERIFY(!controller.IsNull());
     CSetDeviceIpDlg dialog;
@@ -170,8 +190,10 @@ void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
     QCOMPARE(m_modal->boxes[0].text, kQuestion);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(clock.elapsed() >= 10000);   // the device's time to take its settings
+    QCOMPARE(cursorDuringTheCall.load(), int(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     // DHCP still carries the address and mask texts.
-    QCOMPARE(m_responder->Commands().Entries(),
+    QCOMPARE(m_device->SetAddressCommands().Entries(),
              QList<QByteArray>{"Brivona#I#0012AB000000#D#192.168.1.10#255.255.255.0#lab1"});
 }
 
@@ -228,7 +250,7 @@ void SetDeviceIpDlgTest::refusedInputsSendNothing()
     QCOMPARE(m_modal->boxes[0].text, message);
     QCOMPARE(dialog.result(), 0);
     QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), wrongField);
-    QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
+    QVERIFY(HeardOnlyTheMarker(*m_device));
 }
 
 void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
@@ -245,15 +267,14 @@ void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
     test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(m_modal->boxes.size(), 1);
-    QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
+    QVERIFY(HeardOnlyTheMarker(*m_device));
 }
 
 void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
 {
     // A device that hears the command but never confirms it.
-    m_responder.reset();
-    m_responder = std::make_unique<sim::CSetAddressResponder>(m_device->Identity().serialNumber, false);
-    QVERIFY(m_responder->Start());
+    RestartDevice(false);
+    QVERIFY(m_device);
     const Controller controller = FindEthernet();
     QVERIFY(!controller.IsNull());
     m_library->SetOperationTimeout(0.3);
@@ -264,8 +285,8 @@ void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
     QCOMPARE(m_modal->boxes[1].icon, QMessageBox::Information);
     QCOMPARE(m_modal->boxes[1].text, kFailure);
     QCOMPARE(dialog.result(), 0);
-    QVERIFY(m_responder->Commands().Count() >= 1);
-    QVERIFY(m_responder->Commands().Entries().first().startsWith("Brivona#I#0012AB000000#F#10.77.0.10#"));
+    QVERIFY(m_device->SetAddressCommands().Count() >= 1);
+    QVERIFY(m_device->SetAddressCommands().Entries().first().startsWith("Brivona#I#0012AB000000#F#10.77.0.10#"));
 }
 
 void SetDeviceIpDlgTest::serialHighPowerControllerShowsItsReportedAddress()
@@ -316,7 +337,7 @@ void SetDeviceIpDlgTest::serialControllerWithoutAddressIsRefused()
     QCOMPARE(m_modal->boxes[0].text,
              QStringLiteral("Ip Address: the controller has not reported it, and the new name cannot be sent "
                             "without it."));
-    QVERIFY(HeardOnlyTheMarker(*m_responder, m_device->Identity().serialNumber));
+    QVERIFY(HeardOnlyTheMarker(*m_device));
     // On the controller's own line a read's requests are the first bytes the
     // device gets.
     QVERIFY(controller.Connect());

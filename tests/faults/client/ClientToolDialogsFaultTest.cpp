@@ -208,10 +208,12 @@ void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure_data()
 void ClientToolDialogsFaultTest::setAddressGarbageIsAFailure()
 {
     QFETCH(QList<QByteArray>, answers);
-    const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(0);
-    sim::CNetworkProtocolSim device(identity);
+    // The device hears the command but leaves the answer to the responder
+    // beside it: every set-address command gets the garbage.
+    sim::CNetworkControllerSim::Options onlyHears;
+    onlyHears.takeNewSettings = false;
+    sim::CNetworkProtocolSim device(sim::MakeNetworkDevice(0), onlyHears);
     QVERIFY(device.Start());
-    // Beside the discovery simulator: every set-address command gets the garbage.
     CHostileUdpResponder responder(QHostAddress::AnyIPv4, kSetAddressPort, [answers](const QByteArray& request) {
         return request.startsWith("Brivona#I#") ? answers : QList<QByteArray>();
     });

@@ -84,6 +84,22 @@ void CNetworkBootloaderSim::Stop()
     m_thread.Stop();
 }
 
+bool CNetworkBootloaderSim::MoveTo(const QHostAddress& address)
+{
+    if (!m_thread.IsRunning()) {
+        m_address = address;
+        return true;
+    }
+    const QHostAddress old = m_address;
+    Stop();
+    m_address = address;
+    if (Start())
+        return true;
+    m_address = old;
+    Start();
+    return false;
+}
+
 BootloaderSimState CNetworkBootloaderSim::State() const
 {
     QMutexLocker locker(&m_lock);

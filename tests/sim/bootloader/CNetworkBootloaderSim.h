@@ -45,6 +45,10 @@ public:
     // False outside a private network namespace or when a bind fails.
     bool Start();
     void Stop();
+    // Listens on another address from now on (its controller took a new
+    // one), keeping its state; false, still on the old one, when it cannot
+    // bind there. Not from its own thread.
+    bool MoveTo(const QHostAddress& address);
 
     // The id the frames must carry: the last four hexadecimal digits of a
     // 12-character serial number.
@@ -66,7 +70,7 @@ private:
     // The answer to one frame; empty: none.
     QByteArray AnswerFrame(const QByteArray& frame);
 
-    const QHostAddress m_address;
+    QHostAddress m_address;   // changed only while the thread is stopped
     const QString m_serialNumber;
     const quint16 m_controllerId;
     const BootloaderSimFaults m_faults;

@@ -51,4 +51,9 @@ QByteArray CUpdatableNetworkDeviceSim::AnswerDatagram(const QByteArray& datagram
     return m_bootloader.AnswerApplicationCommand(datagram);
 }
 
+bool CUpdatableNetworkDeviceSim::MoveToAddress(const QHostAddress& address)
+{
+    return m_bootloader.MoveTo(address);
+}
+
 } // namespace lulib::sim

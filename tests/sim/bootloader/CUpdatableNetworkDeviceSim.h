@@ -9,7 +9,8 @@ namespace lulib::sim {
 // command protocol it obeys the application's update commands on UDP port
 // 30311, resets into its bootloader (UDP port 16388) and, once the
 // bootloader's reset starts a program image of SimFirmware, reports that
-// image's version in its discovery answer.
+// image's version in its discovery answer. A new address moves the
+// bootloader with it.
 class CUpdatableNetworkDeviceSim : public CNetworkProtocolSim
 {
 public:
@@ -27,6 +28,7 @@ public:
 
 protected:
     QByteArray AnswerDatagram(const QByteArray& datagram) override;
+    bool MoveToAddress(const QHostAddress& address) override;
 
 private:
     CNetworkBootloaderSim m_bootloader;

@@ -1,12 +1,16 @@
 // lulib-sim as run.sh and the desktop program's tests run it: one device of
-// each kind, found through the library's C API, then stopped with SIGTERM.
+// each kind, found through the library's C API, given new addresses and
+// names, then stopped with SIGTERM.
 #include "SimProgramProcess.h"
+#include "lulib/families/network/ChangeAddress.h"
 
 #include <LuLibSDK.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,31 @@ namespace {
 QString Text(const char* utf8)
 {
     return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// Sends one datagram to the port and waits (bounded) for an answer from there.
+QByteArray AnswerFrom(QUdpSocket& socket, const QByteArray& datagram, const QHostAddress& address, quint16 port)
+{
+    if (socket.writeDatagram(datagram, address, port) != datagram.size() || !socket.waitForReadyRead(2000))
+        return QByteArray();
+    QByteArray answer(int(socket.pendingDatagramSize()), '\0');
+    QHostAddress from;
+    quint16 fromPort = 0;
+    socket.readDatagram(answer.data(), answer.size(), &from, &fromPort);
+    return from == address && fromPort == port ? answer : QByteArray();
+}
+
+// True when the controller's firmware, then its bootloader, answer at the
+// address: the reset into the bootloader, then the bootloader's connect frame.
+bool UpdatableAt(const QHostAddress& address, const QString& serialNumber)
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::AnyIPv4, 0)
+        || AnswerFrom(socket, "Brivona#B#" + serialNumber.toLatin1(), address, 30311) != "Brivona!")
+        return false;
+    const quint16 id = quint16(serialNumber.right(4).toUInt(nullptr, 16));
+    const QByteArray connect = QByteArray::fromHex("5AA5") + char(id >> 8) + char(id & 0xFF) + QByteArray::fromHex("000103");
+    return AnswerFrom(socket, connect, address, 16388).size() == 18;
 }
 
 bool ReadAll(ILuController* controller)
@@ -67,8 +96,10 @@ protected:
     void Search()
     {
         qputenv("LULIB_SERIAL_PORTS", QStringList(m_links.begin(), m_links.end()).join(':').toLocal8Bit());
-        lulib_InitLuLibAPI();
-        m_api = lulib_GetLuLibAPI();
+        if (!m_api) {
+            lulib_InitLuLibAPI();
+            m_api = lulib_GetLuLibAPI();
+        }
         ASSERT_NE(m_api, nullptr);
         ASSERT_TRUE(lulib_ILuLibAPI_FindControllers(m_api, LULIB_CONNECTION_TYPE_SERIAL | LULIB_CONNECTION_TYPE_ETHERNET,
                                                     "*"));
@@ -137,6 +168,61 @@ TEST_F(LuLibSimProgram, EveryDeviceIsFoundAndReadThroughTheLibrary)
                               "LU1-4: *", "LU1-4: T", "LU1-4: GA", "LU6-5: T", "ENLUX-6: RV", "ENLUX-6: RA",
                               "HVLUX-7: RV" })
         EXPECT_TRUE(lines.contains(line)) << line;
+}
+
+// Set Address in the demo: each controller takes the new settings, the
+// next search finds it there under its new name, and it answers there. An
+// address outside the test network is added to the namespace's loopback
+// for as long as the device holds it.
+TEST_F(LuLibSimProgram, SetAddressMovesAndRenamesTheControllers)
+{
+    struct AddressCase
+    {
+        QString before;                 // model @ connection parameter 0
+        QList<QByteArray> texts;        // address, mask, mode, name
+        QString after;
+    };
+    const AddressCase cases[] = {
+        { "ENLU1@10.77.0.11", { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }, "ENLU1@10.77.0.50" },
+        { "HVLU1@10.77.0.13", { "192.168.77.20", "255.255.0.0", "PERSISTENT", "far away" }, "HVLU1@192.168.77.20" },
+        // Found on its serial line: it keeps the line and takes the name.
+        { "HVLU1@" + m_links["HVLUX"], { "10.77.0.60", "255.255.255.0", "PERSISTENT", "bench" },
+          "HVLU1@" + m_links["HVLUX"] },
+    };
+    const QHostAddress outside(QStringLiteral("192.168.77.20"));
+    Search();
+    ASSERT_EQ(m_found.size(), 7u);
+    EXPECT_FALSE(QNetworkInterface::allAddresses().contains(outside));
+    for (const AddressCase& c : cases) {
+        ILuController* controller = ByName(c.before);
+        ASSERT_NE(controller, nullptr) << c.before.toStdString();
+        EXPECT_TRUE(ChangeAddress(controller, c.texts)) << c.before.toStdString();
+    }
+
+    Search();
+    ASSERT_EQ(m_found.size(), 7u);
+    for (const AddressCase& c : cases) {
+        ILuController* controller = ByName(c.after);
+        ASSERT_NE(controller, nullptr) << c.after.toStdString();
+        EXPECT_EQ(Text(lulib_ILuController_GetUserDefinedName(controller)), QString::fromLatin1(c.texts[3]))
+            << c.after.toStdString();
+        EXPECT_TRUE(ReadAll(controller)) << c.after.toStdString();
+        lulib_ILuController_Disconnect(controller);
+    }
+    EXPECT_EQ(Text(lulib_ILuController_GetConnectionParam(ByName("HVLU1@192.168.77.20"), 1)),
+              QStringLiteral("255.255.0.0"));
+    EXPECT_EQ(ByName("ENLU1@10.77.0.11"), nullptr);
+    EXPECT_TRUE(QNetworkInterface::allAddresses().contains(outside));
+    // The bootloader of a firmware update moved with them.
+    for (const char* key : { "ENLU1@10.77.0.50", "HVLU1@192.168.77.20" }) {
+        const QString serialNumber = Text(lulib_ILuController_GetSerialNumber(ByName(key)));
+        EXPECT_TRUE(UpdatableAt(QHostAddress(QString::fromLatin1(key).section('@', 1)), serialNumber)) << key;
+    }
+
+    int exitCode = -1;
+    ASSERT_TRUE(m_sim.Terminate(&exitCode));
+    EXPECT_EQ(exitCode, 0) << m_sim.ErrorOutput().toStdString();
+    EXPECT_FALSE(QNetworkInterface::allAddresses().contains(outside));
 }
 
 TEST_F(LuLibSimProgram, StopsOnSigtermAndRemovesItsLinks)

@@ -110,7 +110,9 @@ QString SimUsage()
         "                        becomes a symlink to it, its folder made if need be\n"
         "                        (list LINK in LULIB_SERIAL_PORTS)\n"
         "An ENLUX, ENLU4 or HVLUX takes a firmware update (made by lulib-sim-firmware)\n"
-        "and then reports the update's firmware version.\n"
+        "and then reports the update's firmware version, and obeys Set Address: it moves\n"
+        "to the new address (one outside 10.77.0.0/24 added to the namespace's loopback)\n"
+        "and takes the new name.\n"
         "  --log FILE            append what each device receives, one entry a line,\n"
         "                        after the device's name (MODEL-N, N its place on this line)\n"
         "Prints \"lulib-sim: ready\" once every device listens.\n");

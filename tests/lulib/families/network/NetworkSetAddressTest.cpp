@@ -1,4 +1,4 @@
-#include "CSetAddressResponder.h"
+#include "ChangeAddress.h"
 #include "TimeBound.h"
 #include "NetworkFamilyFixture.h"
 #include "lulib/families/serial/SerialLibraryFixture.h"
@@ -10,15 +10,6 @@ namespace lulib::test {
 namespace {
 
 using sim::MakeNetworkDevice;
-
-bool ChangeAddress(ILuController* c, const QList<QByteArray>& texts)
-{
-    std::vector<const char*> params;
-    for (const QByteArray& text : texts)
-        params.push_back(text.constData());
-    const unsigned int count = unsigned(params.size());
-    return lulib_ILuController_ChangeConnectionParams(c, params.data(), &count);
-}
 
 // Texts that would shift the command's "#"-separated fields or, on a serial
 // line, end the command early so that the rest reads as a new command.
@@ -46,15 +37,18 @@ void ExpectInjectingTextsRefused(ILuController* c, SeenNothing seenNothing)
 class NetworkSetAddressTest : public NetworkFamilyFixture
 {
 protected:
-    // A found, unconnected controller and the set-address side of its device.
+    // A found, unconnected controller; its device obeys the set-address
+    // command unless told to only hear it.
     ILuController* Prepare(const QString& classToken, bool confirm = true)
     {
-        sim::CNetworkProtocolSim& device = AddDevice(MakeNetworkDevice(0, classToken));
-        m_responder = std::make_unique<sim::CSetAddressResponder>(device.Identity().serialNumber, confirm);
-        EXPECT_TRUE(m_responder->Start());
+        sim::CNetworkControllerSim::Options options;
+        options.takeNewSettings = confirm;
+        m_device = &AddDevice(MakeNetworkDevice(0, classToken), options);
         EXPECT_TRUE(Find());
-        return BySerial(device.Identity().serialNumber);
+        return BySerial(m_device->Identity().serialNumber);
     }
+
+    const sim::ReceivedLog& Commands() const { return m_device->SetAddressCommands(); }
 
     void CheckModeLetterAndIncompleteLists(const QString& family)
     {
@@ -65,19 +59,19 @@ protected:
         // fewer texts nothing is sent.
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "DHCP" }));
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0" }));
-        EXPECT_EQ(m_responder->Commands().Count(), 0);
+        EXPECT_EQ(Commands().Count(), 0);
 
         // Unconfirmed: three attempts, then false without the pause.
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.51", "255.255.0.0", "DHCP", "" }));
         EXPECT_WITHIN_BUDGET("ChangeConnectionParams", clock.elapsed(), 3 * 300);
-        const QList<QByteArray> sent = m_responder->Commands().Entries();
+        const QList<QByteArray> sent = Commands().Entries();
         ASSERT_EQ(sent.size(), 3);
         EXPECT_EQ(sent.first(), QByteArray("Brivona#I#0012AB000000#D#10.77.0.51#255.255.0.0#"));
 
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.51", "255.255.0.0", "dhcp", "x" }));
-        EXPECT_TRUE(m_responder->Commands().Entries().last().contains("#F#"));
+        EXPECT_TRUE(Commands().Entries().last().contains("#F#"));
     }
 
     void CheckInjectingTextsRefused(const QString& family)
@@ -85,21 +79,15 @@ protected:
         lulib_ILuLibAPI_SetOperationTimeout(m_api, 0.3);
         ILuController* c = Prepare(family, false);
         ASSERT_NE(c, nullptr);
-        ExpectInjectingTextsRefused(c, [&] { return m_responder->Commands().Count() == 0; });
+        ExpectInjectingTextsRefused(c, [&] { return Commands().Count() == 0; });
         // The mode text is not sent, only turned into a letter.
         EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PER#SISTENT", "lab1" }));
-        ASSERT_EQ(m_responder->Commands().Count(), 3);
-        EXPECT_EQ(m_responder->Commands().Entries().first(),
+        ASSERT_EQ(Commands().Count(), 3);
+        EXPECT_EQ(Commands().Entries().first(),
                   QByteArray("Brivona#I#0012AB000000#F#10.77.0.50#255.255.255.0#lab1"));
     }
 
-    void TearDown() override
-    {
-        m_responder.reset();
-        NetworkFamilyFixture::TearDown();
-    }
-
-    std::unique_ptr<sim::CSetAddressResponder> m_responder;
+    sim::CNetworkProtocolSim* m_device = nullptr;
 };
 
 TEST_F(NetworkSetAddressTest, TheCommandIsBroadcastAndConfirmed)
@@ -111,10 +99,47 @@ TEST_F(NetworkSetAddressTest, TheCommandIsBroadcastAndConfirmed)
     EXPECT_TRUE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
     // The device is given time to take its new settings.
     EXPECT_GE(clock.elapsed(), 10000);
-    EXPECT_EQ(m_responder->Commands().Entries(),
+    EXPECT_EQ(Commands().Entries(),
               (QList<QByteArray>{ "Brivona#I#0012AB000000#F#10.77.0.50#255.255.255.0#lab1" }));
     // The controller keeps its old parameters until it is found again.
     EXPECT_EQ(Text(lulib_ILuController_GetConnectionParam(c, 0)), QStringLiteral("10.77.0.10"));
+
+    // Found again, the device is there under its new name, and answers there.
+    ASSERT_TRUE(Find());
+    c = BySerial(m_device->Identity().serialNumber);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Text(lulib_ILuController_GetConnectionParam(c, 0)), QStringLiteral("10.77.0.50"));
+    EXPECT_EQ(Text(lulib_ILuController_GetUserDefinedName(c)), QStringLiteral("lab1"));
+    EXPECT_TRUE(lulib_ILuController_Connect(c));
+}
+
+// A device takes only settings it can hold: it ignores the command (the
+// call fails after its attempts) and stays where it was, under its name.
+TEST_F(NetworkSetAddressTest, TheDeviceIgnoresSettingsItCannotTake)
+{
+    lulib_ILuLibAPI_SetOperationTimeout(m_api, 0.3);
+    ILuController* c = Prepare(QStringLiteral("ENLUX"));
+    ASSERT_NE(c, nullptr);
+    // Another device holds 10.77.0.11.
+    AddDevice(MakeNetworkDevice(1));
+    const QList<QByteArray> refused[] = {
+        { "0.0.0.0", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "255.255.255.255", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "224.0.0.1", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "127.0.0.2", "255.0.0.0", "PERSISTENT", "lab1" },
+        { "10.77.0.11", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "10.77.50", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "10.77.0.50", "255.255.255", "PERSISTENT", "lab1" },
+    };
+    for (const QList<QByteArray>& texts : refused)
+        EXPECT_FALSE(ChangeAddress(c, texts)) << texts[0].toStdString() << " " << texts[1].toStdString();
+    EXPECT_EQ(Commands().Count(), 3 * int(std::size(refused)));
+
+    ASSERT_TRUE(Find());
+    c = BySerial(m_device->Identity().serialNumber);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Text(lulib_ILuController_GetConnectionParam(c, 0)), QStringLiteral("10.77.0.10"));
+    EXPECT_EQ(Text(lulib_ILuController_GetUserDefinedName(c)), QStringLiteral("Sim 0"));
 }
 
 TEST_F(NetworkSetAddressTest, EthernetModeLetterAndIncompleteLists)
@@ -133,7 +158,7 @@ TEST_F(NetworkSetAddressTest, AConnectedControllerIsRefused)
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(lulib_ILuController_Connect(c));
     EXPECT_FALSE(ChangeAddress(c, { "10.77.0.50", "255.255.255.0", "PERSISTENT", "lab1" }));
-    EXPECT_EQ(m_responder->Commands().Count(), 0);
+    EXPECT_EQ(Commands().Count(), 0);
 }
 
 TEST_F(NetworkSetAddressTest, EthernetRefusesTextThatWouldInjectFields)
