@@ -179,7 +179,13 @@ bool Reserve(int fd, qint64 length, off_t oldLength)
 // links or folder.
 bool WriteInPlace(const QByteArray& path, const OldFile& old, const QByteArray& content)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    // Also for reading where the user may: on a file system that cannot
+    // reserve room itself, the C library reserves it by reading and writing
+    // the file block by block.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_WRONLY | kFlags);
     if (fd < 0)
         return false;
     struct stat now {};
