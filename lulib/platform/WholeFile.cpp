@@ -197,8 +197,8 @@ bool WriteInPlace(const QByteArray& path, const OldFile& old, const QByteArray& 
         return false;
     }
     bool written = WriteAll(fd, content) && ::ftruncate(fd, off_t(content.size())) == 0;
-    // A write by a user who is not the owner may have cleared a setuid or
-    // setgid bit; the owner may set it again.
+    // A write without privileges clears a setuid bit (and a setgid bit with
+    // group execute): the owner sets it again, nobody else may.
     if (written && ::fstat(fd, &now) == 0 && (now.st_mode & kModeBits) != (old.status.st_mode & kModeBits))
         ::fchmod(fd, old.status.st_mode & kModeBits);
     written = written && ::fsync(fd) == 0;

@@ -73,6 +73,8 @@ const std::vector<KeptFileCase>& KeptFileCases()
         {"SetuidSetgidStickyFileSavedByItsOwner", ownFolder, {kGroupMemberId, kGroupMemberId, 07755},
          Name::OfTheFile, Saver::GroupMember, false},
         {"HardLink", kRootFolder, sharedFile, Name::OneOfTwoHardLinks, Saver::Root, true},
+        {"SetuidSetgidStickyFileWithTwoLinksSavedByItsOwner", ownFolder, {kGroupMemberId, kGroupMemberId, 07755},
+         Name::OneOfTwoHardLinks, Saver::GroupMember, true},
         {"WritableFileInAFolderNotWritable", kRootFolder, {kGroupMemberId, kGroupMemberId, 0644}, Name::OfTheFile,
          Saver::GroupMember, true},
         {"AnotherUsersFileInAStickyFolder", {0, 0, 01777}, {kOtherOwner, kOtherOwner, 0666}, Name::OfTheFile,
