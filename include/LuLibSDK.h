@@ -376,8 +376,10 @@ LULIB_API bool lulib_ILuController_WaitForTransaction(ILuController* ctrl);
 /** Aborts the transaction in progress; does nothing when none is set. Blocks until the worker has done it.
  */
 LULIB_API void lulib_ILuController_AbortTransaction(ILuController* ctrl);
-/** Writes the model's parameter set to an XML file (document type "lulib_params"), replacing the file.
- * @return false when the file cannot be written
+/** Writes the model's parameter set to an XML file (document type "lulib_params"), replacing its
+ * content whole or not at all. The file stays the same file: it keeps its owner, group, mode and hard
+ * links, and a symbolic link stays a link.
+ * @return false when the file cannot be written; an old file then keeps its bytes
  */
 LULIB_API bool lulib_ILuController_SaveParamsToFile(ILuController* ctrl, const char* fileName);
 /** Reads a parameter file into the model (defaults first, then the file's values). Sends nothing: a

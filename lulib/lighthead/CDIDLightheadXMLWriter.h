@@ -18,8 +18,9 @@ public:
     // Writes the document to an open, writable device; false when the device
     // reported an error.
     bool Write(QIODevice* device);
-    // Writes the file whole (WriteFileWhole): an old file is replaced only
-    // once the new one has been written completely. False on any error.
+    // Writes the file whole (WriteFileWhole): an old file keeps its bytes
+    // until the new ones are all written, and its owner, group, mode and
+    // links after. False on any error.
     bool WriteFile(const QString& fileName);
 
 private:

@@ -17,6 +17,7 @@ namespace {
 constexpr int kMaxLinkDepth = 40;
 constexpr int kNameAttempts = 100;
 constexpr qint64 kMaxWriteChunk = 1 << 20;
+constexpr mode_t kModeBits = 07777;
 
 // The place of the file a name leads to, through links (a dangling link
 // names the file it would create).
@@ -28,19 +29,24 @@ QString FinalPlace(const QString& fileName)
     return info.filePath();
 }
 
-// True when the old file may be replaced; 'mode' then holds the permissions
-// the new one takes over (none when there is no old file).
-bool MayReplace(const QByteArray& path, mode_t& mode, bool& exists)
+// What stands where the file goes.
+struct OldFile
 {
+    bool exists = false;
     struct stat status {};
-    if (::stat(path.constData(), &status) != 0) {
-        exists = false;
+};
+
+// False when nothing may be written there: a directory, a pipe or a device
+// is never replaced by a file, and a file the user may not write is not
+// written.
+bool LookAtOldFile(const QByteArray& path, OldFile& old)
+{
+    if (::stat(path.constData(), &old.status) != 0) {
+        old.exists = false;
         return errno == ENOENT;
     }
-    exists = true;
-    mode = status.st_mode & 07777;
-    // A directory, a pipe or a device is never replaced by a file.
-    return S_ISREG(status.st_mode) && ::access(path.constData(), W_OK) == 0;
+    old.exists = true;
+    return S_ISREG(old.status.st_mode) && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
 }
 
 QByteArray FolderOf(const QByteArray& path)
@@ -50,11 +56,11 @@ QByteArray FolderOf(const QByteArray& path)
 }
 
 // A new, empty file in the folder of 'path', its name in 'created'.
-int CreateBeside(const QByteArray& path, QByteArray& created)
+int CreateBeside(const QByteArray& path, mode_t mode, QByteArray& created)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         created = FolderOf(path) + "/.lulib-save-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -77,6 +83,29 @@ bool WriteAll(int fd, const QByteArray& content)
     return true;
 }
 
+// Gives the open file the owner and group of 'old'; false when the user
+// may not.
+bool TakeOwnerAndGroup(int fd, const struct stat& old)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid)
+        return true;
+    return ::fchown(fd, now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid,
+                    now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid)
+           == 0;
+}
+
+// Gives the open file the mode of 'old'. The system may drop a setgid bit
+// silently, so the result is read back.
+bool TakeMode(int fd, const struct stat& old)
+{
+    struct stat now {};
+    return ::fchmod(fd, old.st_mode & kModeBits) == 0 && ::fstat(fd, &now) == 0
+           && (now.st_mode & kModeBits) == (old.st_mode & kModeBits);
+}
+
 // Makes the rename itself last; a folder that cannot be synced changes
 // nothing about the file, which is in place and whole.
 void SyncFolderOf(const QByteArray& path)
@@ -88,6 +117,94 @@ void SyncFolderOf(const QByteArray& path)
     ::close(fd);
 }
 
+enum class Replacement
+{
+    Done,
+    Failed,             // the old file is as it was
+    CannotKeepTheFile,  // a new file here could not be the same file
+};
+
+// The bytes go into a new file beside the old one, which takes its owner,
+// group and mode and replaces it by a rename.
+Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const QByteArray& content)
+{
+    QByteArray created;
+    // Nobody else reads the bytes before they have the old file's mode.
+    const int fd = CreateBeside(path, old.exists ? 0600 : 0666, created);
+    if (fd < 0)
+        return Replacement::CannotKeepTheFile;
+    const auto giveUp = [&](Replacement result) {
+        ::close(fd);
+        ::unlink(created.constData());
+        return result;
+    };
+    // The owner and group first, since a change of them clears the setuid
+    // and setgid bits; the mode after the writes, since a write by a user
+    // without privileges clears them too.
+    if (old.exists && !TakeOwnerAndGroup(fd, old.status))
+        return giveUp(Replacement::CannotKeepTheFile);
+    if (!WriteAll(fd, content))
+        return giveUp(Replacement::Failed);
+    if (old.exists && !TakeMode(fd, old.status))
+        return giveUp(Replacement::CannotKeepTheFile);
+    if (::fsync(fd) != 0)
+        return giveUp(Replacement::Failed);
+    if (::close(fd) != 0 || ::rename(created.constData(), path.constData()) != 0) {
+        ::unlink(created.constData());
+        return Replacement::Failed;
+    }
+    SyncFolderOf(path);
+    return Replacement::Done;
+}
+
+// Takes the room for 'length' bytes from the start of the file, without a
+// byte of it changed; on failure the file keeps its length.
+bool Reserve(int fd, qint64 length, off_t oldLength)
+{
+    if (length == 0)
+        return true;
+    int result = 0;
+    do {
+        result = ::posix_fallocate(fd, 0, off_t(length));
+    } while (result == EINTR);
+    if (result == 0)
+        return true;
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_size != oldLength)
+        ::ftruncate(fd, oldLength);
+    return false;
+}
+
+// The old file itself is written: the same file, whatever its owner, group,
+// links or folder.
+bool WriteInPlace(const QByteArray& path, const OldFile& old, const QByteArray& content)
+{
+    // Also for reading where the user may: on a file system that cannot
+    // reserve room itself, the C library reserves it by reading and writing
+    // the file block by block.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_WRONLY | kFlags);
+    if (fd < 0)
+        return false;
+    struct stat now {};
+    // Still the file that was looked at, and room for every new byte before
+    // the first one is written.
+    if (::fstat(fd, &now) != 0 || now.st_dev != old.status.st_dev || now.st_ino != old.status.st_ino
+        || !Reserve(fd, content.size(), now.st_size)) {
+        ::close(fd);
+        return false;
+    }
+    bool written = WriteAll(fd, content) && ::ftruncate(fd, off_t(content.size())) == 0;
+    // A write without privileges clears a setuid bit (and a setgid bit with
+    // group execute): the owner sets it again, nobody else may.
+    if (written && ::fstat(fd, &now) == 0 && (now.st_mode & kModeBits) != (old.status.st_mode & kModeBits))
+        ::fchmod(fd, old.status.st_mode & kModeBits);
+    written = written && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+
 } // namespace
 
 bool WriteFileWhole(const QString& fileName, const QByteArray& content)
@@ -95,22 +212,21 @@ bool WriteFileWhole(const QString& fileName, const QByteArray& content)
     if (fileName.isEmpty())
         return false;
     const QByteArray path = QFile::encodeName(FinalPlace(fileName));
-    mode_t oldMode = 0;
-    bool exists = false;
-    if (!MayReplace(path, oldMode, exists))
+    OldFile old;
+    if (!LookAtOldFile(path, old))
         return false;
-    QByteArray created;
-    const int fd = CreateBeside(path, created);
-    if (fd < 0)
+    // A new file would leave the other names with the old bytes.
+    if (old.exists && old.status.st_nlink > 1)
+        return WriteInPlace(path, old, content);
+    switch (ReplaceWithNewFile(path, old, content)) {
+    case Replacement::Done:
+        return true;
+    case Replacement::Failed:
         return false;
-    bool written = (!exists || ::fchmod(fd, oldMode) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(created.constData(), path.constData()) != 0) {
-        ::unlink(created.constData());
-        return false;
+    case Replacement::CannotKeepTheFile:
+        break;
     }
-    SyncFolderOf(path);
-    return true;
+    return old.exists && WriteInPlace(path, old, content);
 }
 
 } // namespace lulib

@@ -5,12 +5,31 @@
 
 namespace lulib {
 
-// Writes a file whole or not at all. The bytes go into a new file beside it,
-// which replaces the old one only after every write, the flush to the disk
-// and the close have succeeded. False on any failure (no space left, a
-// read-only folder, a directory or a device in the file's place, a file the
-// user may not write); the old file then stays as it was and nothing new is
-// left behind. A name that is a link writes the file the link leads to.
+// Writes a file whole or not at all, and the file stays the same file.
+//
+// Whole or not at all: false on any failure (no space left, a read-only
+// disk, a directory or a device in the file's place, a file the user may
+// not write); the old file then keeps its bytes and nothing new is left
+// behind, neither a temporary file nor the space it took.
+//
+// The same file: a save keeps the old file's owner, group, mode (with the
+// setuid, setgid and sticky bits) and hard links, and a name that is a
+// symbolic link stays that link and writes the file it leads to (a dangling
+// link creates the file it names). A new file gets the user's owner, group
+// and mode (0666 less the umask).
+//
+// How: the bytes go into a new file beside the old one, given its owner,
+// group and mode, which replaces it only after every write, the flush to
+// the disk and the close have succeeded. Where such a new file could not
+// be the same file (an owner or group the user cannot give it, more than
+// one link, a folder the user may not write), the old file is written in
+// place: its new length is reserved first, so that a full disk fails the
+// save before a byte changes, then it is written, cut to the new length and
+// flushed. Such a save needs no room for bytes the old file already holds,
+// and only an error of the disk itself while writing (not a lack of space)
+// can leave it half-written. The system itself clears a setuid bit (and a
+// setgid bit with group execute) when a user who is not the file's owner
+// writes it; an owner gets the bit back.
 bool WriteFileWhole(const QString& fileName, const QByteArray& content);
 
 } // namespace lulib

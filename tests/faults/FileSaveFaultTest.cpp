@@ -3,7 +3,11 @@
 // tmpfs of the test's own mount namespace. Every file the library writes is
 // written whole or not at all: a failed save returns false, leaves an old
 // file with its bytes, leaves no new file behind (empty or not) and gives
-// back the space it took.
+// back the space it took. And the file stays the same file: a save keeps
+// its owner, group, mode and hard links, and a link stays a link, also when
+// a user without privileges saves it.
+#include "CActingAsUser.h"
+#include "KeptFileCases.h"
 #include "NetworkFaultFixture.h"
 #include "SaveCases.h"
 #include "lighthead/CDIDLightheadFormat.h"
@@ -11,16 +15,25 @@
 #include "platform/WholeFile.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace lulib::faults {
 
 namespace {
 
 using test::CSmallTmpfs;
+using test::Disk;
 using test::FileBytes;
+using test::KeptFileCase;
 using test::SaveCase;
+
+// As many circuits as a lighthead's EEPROM holds: a definition that takes
+// more than one block of the disk.
+constexpr int kCircuitsOfAFullEeprom = 12;
 
 // One writer of the library: the name of its file, how its documents end,
 // and the save itself.
@@ -56,7 +69,8 @@ bool SaveDefinition(int circuits, const QString& path)
 
 } // namespace
 
-class FileSaveFaultTest : public NetworkFaultFixture, public ::testing::WithParamInterface<SaveCase>
+// The library's writers, on a small disk of the case's own.
+class LibraryWritersFixture : public NetworkFaultFixture
 {
 protected:
     void SetUp() override
@@ -70,7 +84,7 @@ protected:
         lulib_ILuController_SetRunningMode(m_controller, LULIB_RUNNING_MODE_CONTINUOUS);
     }
 
-    std::vector<Writer> Writers()
+    std::vector<Writer> Writers(int circuits = 3)
     {
         ILuController* controller = m_controller;
         return {
@@ -79,12 +93,16 @@ protected:
                  return lulib_ILuController_SaveParamsToFile(controller, QFile::encodeName(path).constData());
              }},
             {"the lighthead definition file", QStringLiteral("head.lulib_did"), "</lulib_did>\n",
-             [](const QString& path) { return SaveDefinition(3, path); }},
+             [circuits](const QString& path) { return SaveDefinition(circuits, path); }},
         };
     }
 
     CSmallTmpfs m_disk;
     ILuController* m_controller = nullptr;
+};
+
+class FileSaveFaultTest : public LibraryWritersFixture, public ::testing::WithParamInterface<SaveCase>
+{
 };
 
 TEST_P(FileSaveFaultTest, SavesWholeOrLeavesTheOldFile)
@@ -119,6 +137,67 @@ TEST_P(FileSaveFaultTest, SavesWholeOrLeavesTheOldFile)
 
 INSTANTIATE_TEST_SUITE_P(Disks, FileSaveFaultTest, ::testing::ValuesIn(test::SaveCases()),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
+
+class FileKeptFaultTest : public LibraryWritersFixture,
+                          public ::testing::WithParamInterface<std::tuple<KeptFileCase, Disk>>
+{
+};
+
+// Every name of the file reads the new bytes and keeps its owner, group,
+// mode and link count; or the save is false and nothing changed.
+TEST_P(FileKeptFaultTest, SaveKeepsTheFile)
+{
+    const auto& [c, disk] = GetParam();
+    const std::vector<Writer> writers = Writers(kCircuitsOfAFullEeprom);
+    // A folder for each writer, on one disk.
+    const auto folderOf = [this](const Writer& writer) { return m_disk.FilePath(writer.fileName + ".folder"); };
+    std::vector<QString> paths(writers.size());
+    for (size_t i = 0; i < writers.size(); ++i)
+        ASSERT_TRUE(test::PrepareKeptFile(folderOf(writers[i]), c, paths[i]));
+    ASSERT_TRUE(test::PrepareDisk(m_disk, disk));
+
+    for (size_t i = 0; i < writers.size(); ++i) {
+        const Writer& writer = writers[i];
+        SCOPED_TRACE(writer.what);
+        const QString folder = folderOf(writer);
+        const QString& path = paths[i];
+        // The bytes the writer gives, saved where there is room.
+        QTemporaryDir roomy;
+        const QString reference = roomy.filePath(writer.fileName);
+        ASSERT_TRUE(writer.save(reference));
+        const QByteArray content = FileBytes(reference);
+
+        const test::FolderState before = test::StateOf(folder);
+        const qint64 freeBefore = m_disk.FreeBytes();
+        const bool mustWork = test::KeptFileSaveMustWork(c, disk, path, content.size());
+        bool saved = false;
+        {
+            std::optional<test::CActingAsUser> user;
+            if (c.saver == test::Saver::GroupMember)
+                user.emplace(test::GroupMember());
+            QString reason;
+            ASSERT_TRUE(!user || user->IsActing(&reason)) << reason.toStdString();
+            saved = writer.save(path);
+        }
+        const test::FolderState after = test::StateOf(folder);
+        EXPECT_EQ(saved, mustWork);
+        if (saved) {
+            const test::FolderState expected = test::StateAfterSave(folder, before, path, content, test::SaverOf(c));
+            EXPECT_EQ(test::Difference(expected, after).toStdString(), "");
+        } else {
+            EXPECT_EQ(test::Difference(before, after).toStdString(), "");
+            EXPECT_EQ(m_disk.FreeBytes(), freeBefore);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileKeptFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(test::KeptFileCases()),
+                                            ::testing::Values(Disk::Roomy, Disk::Full)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) == Disk::Roomy ? "OnARoomyDisk" : "OnAFullDisk");
+                         });
 
 // The disk has room for the first part of the file only: the write fails
 // half-way, and what it wrote is removed again.
@@ -164,6 +243,16 @@ namespace lulib::test {
 void PrintTo(const SaveCase& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+void PrintTo(const KeptFileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void PrintTo(Disk disk, std::ostream* out)
+{
+    *out << (disk == Disk::Roomy ? "roomy disk" : disk == Disk::Full ? "full disk" : "read-only disk");
 }
 
 } // namespace lulib::test

@@ -4,13 +4,21 @@
 // and Save log file, the signature editor's Save File from its form and from
 // its raw table, and the read snapshot. A save either writes the file whole,
 // or leaves an old file with its bytes and no new file behind, and the
-// window says that it failed.
+// window says that it failed. A save keeps the file the same file: its
+// owner, group, mode and hard links, and a link stays a link, also when a
+// user without privileges saves it.
 #include "ClientSimFixture.h"
+#include "CActingAsUser.h"
 #include "ClientTestMain.h"
+#include "KeptFileCases.h"
 #include "ReadSnapshots.h"
 #include "SaveCases.h"
 #include "CDidDlg.h"
 #include "WindowChild.h"
+
+#include <QTemporaryDir>
+
+#include <optional>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -47,6 +55,7 @@ const WriterRow kWriters[] = {
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(lulib::test::SaveCase)
 Q_DECLARE_METATYPE(lulib::test::Disk)
+Q_DECLARE_METATYPE(lulib::test::KeptFileCase)
 
 class ClientFileSaveFaultTest : public QObject
 {
@@ -60,6 +69,8 @@ private slots:
 
     void savesWholeOrSaysItFailed_data();
     void savesWholeOrSaysItFailed();
+    void saveKeepsTheFile_data();
+    void saveKeepsTheFile();
     void readSnapshotThatCannotBeWrittenIsNotKept_data();
     void readSnapshotThatCannotBeWrittenIsNotKept();
 
@@ -177,6 +188,66 @@ void ClientFileSaveFaultTest::savesWholeOrSaysItFailed()
     QVERIFY2(saidFailed, "the window did not say that the save failed");
     QCOMPARE(ChangedByFailedSave(path, saveCase.place), QString());
     QCOMPARE(tmpfs.Entries(), entriesBefore);
+    QCOMPARE(tmpfs.FreeBytes(), freeBefore);
+}
+
+void ClientFileSaveFaultTest::saveKeepsTheFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<KeptFileCase>("keptFile");
+    QTest::addColumn<Disk>("disk");
+    for (const WriterRow& w : kWriters) {
+        for (const KeptFileCase& c : KeptFileCases()) {
+            QTest::addRow("%s, %s, roomy disk", w.name, c.name) << w.writer << QString::fromLatin1(w.fileName) << c << Disk::Roomy;
+            QTest::addRow("%s, %s, full disk", w.name, c.name) << w.writer << QString::fromLatin1(w.fileName) << c << Disk::Full;
+        }
+    }
+}
+
+// Every name of the file reads what the window wrote and keeps its owner,
+// group, mode and link count; or the window says the save failed and
+// nothing changed.
+void ClientFileSaveFaultTest::saveKeepsTheFile()
+{
+    QFETCH(Writer, writer);
+    QFETCH(QString, fileName);
+    QFETCH(KeptFileCase, keptFile);
+    QFETCH(Disk, disk);
+    CSmallTmpfs tmpfs;
+    QString reason;
+    QVERIFY2(tmpfs.IsMounted(&reason), qPrintable(reason));
+    const QString folder = tmpfs.FilePath(QStringLiteral("line"));
+    QString path;
+    QVERIFY(PrepareKeptFile(folder, keptFile, path));
+    QVERIFY(PrepareDisk(tmpfs, disk));
+    // The bytes the window writes, saved where there is room.
+    QTemporaryDir roomy;
+    const QString reference = roomy.filePath(fileName);
+    QVERIFY(!SaveAndSeeFailure(writer, reference));
+    const QByteArray content = FileBytes(reference);
+    QVERIFY(!content.isEmpty());
+    m_modal->boxes.clear();
+
+    const FolderState before = StateOf(folder);
+    const qint64 freeBefore = tmpfs.FreeBytes();
+    const bool mustWork = KeptFileSaveMustWork(keptFile, disk, path, content.size());
+    bool saidFailed = false;
+    {
+        std::optional<CActingAsUser> user;
+        if (keptFile.saver == Saver::GroupMember)
+            user.emplace(GroupMember());
+        QVERIFY2(!user || user->IsActing(&reason), qPrintable(reason));
+        saidFailed = SaveAndSeeFailure(writer, path);
+    }
+    const FolderState after = StateOf(folder);
+    QCOMPARE(saidFailed, !mustWork);
+    if (mustWork) {
+        QVERIFY(m_modal->boxes.isEmpty());
+        QCOMPARE(Difference(StateAfterSave(folder, before, path, content, SaverOf(keptFile)), after), QString());
+        return;
+    }
+    QCOMPARE(Difference(before, after), QString());
     QCOMPARE(tmpfs.FreeBytes(), freeBefore);
 }
 
