@@ -15,8 +15,8 @@ namespace lulib {
 // The chosen file, its directory remembered in 'directory'; empty when cancelled.
 QString CLuLibClient::ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter)
 {
-    const QString fileName = Modal().fileName(this, save ? ModalSeam::FileMode::Save : ModalSeam::FileMode::Open,
-                                              caption, directory, filter);
+    const QString fileName = AskFileName(this, save ? ModalSeam::FileMode::Save : ModalSeam::FileMode::Open,
+                                         caption, directory, filter);
     if (!fileName.isEmpty())
         directory = QFileInfo(fileName).absolutePath();
     return fileName;
