@@ -2,6 +2,7 @@
 
 #include "CCallbackEventHandler.h"
 #include "CControllerEventLogs.h"
+#include "CShownPage.h"
 #include "CTransactionWatch.h"
 #include "EventMessage.h"
 #include "IFirmwareUpdateDlgHost.h"
@@ -152,6 +153,9 @@ private:
     bool m_searching = false;
     CTransactionWatch m_transactionWatch;
     CControllerEventLogs m_eventLogs;
+    // What the Description and Lightheads tabs show.
+    CShownPage m_descPage;
+    CShownPage m_lightDescPage;
     QElapsedTimer m_logRepaintClock;
     QTimer* m_logRepaintTimer = nullptr;
     bool m_closing = false;

@@ -12,30 +12,11 @@
 
 namespace lulib {
 
-namespace {
-
-// A refresh follows every transaction and every selection: an unchanged
-// page is neither loaded nor laid out again.
-void ShowPage(QLabel* link, QTextBrowser* browser, const PageView& view)
-{
-    SetClippedText(link, view.link);
-    if (view.source.isEmpty()) {
-        if (!browser->source().isEmpty())
-            browser->setSource(QUrl());
-        if (browser->toPlainText() != view.notFoundText)
-            browser->setPlainText(view.notFoundText);
-    } else if (browser->source() != view.source) {
-        browser->setSource(view.source);
-    }
-}
-
-} // namespace
-
 // The chosen file, its directory remembered in 'directory'; empty when cancelled.
 QString CLuLibClient::ChooseFile(bool save, const QString& caption, QString& directory, const QString& filter)
 {
-    const QString fileName = Modal().fileName(this, save ? ModalSeam::FileMode::Save : ModalSeam::FileMode::Open,
-                                              caption, directory, filter);
+    const QString fileName = AskFileName(this, save ? ModalSeam::FileMode::Save : ModalSeam::FileMode::Open,
+                                         caption, directory, filter);
     if (!fileName.isEmpty())
         directory = QFileInfo(fileName).absolutePath();
     return fileName;
@@ -105,12 +86,10 @@ void CLuLibClient::OnHelp()
 
 void CLuLibClient::ShowControllerDescription(ILuController controller)
 {
-    if (controller.IsNull()) {
-        SetClippedText(m_descLink, QString());
-        m_descBrowser->clear();
-        return;
-    }
-    ShowPage(m_descLink, m_descBrowser, ControllerPageView(QString::fromStdString(controller.GetDescriptionFileName())));
+    const PageView page = controller.IsNull()
+                              ? PageView()
+                              : ControllerPageView(QString::fromStdString(controller.GetDescriptionFileName()));
+    m_descPage.Show(m_descLink, m_descBrowser, page);
 }
 
 void CLuLibClient::ShowLightheadDescription(ILuController controller)
@@ -137,7 +116,7 @@ void CLuLibClient::ShowLightheadDescription(ILuController controller)
         for (QLabel* label : {m_lightVendorLabel, m_lightModelLabel, m_lightSerialLabel, m_lightUniqueId})
             SetClippedText(label, QString());
     }
-    ShowPage(m_lightDescLink, m_lightDescBrowser, page);
+    m_lightDescPage.Show(m_lightDescLink, m_lightDescBrowser, page);
 }
 
 } // namespace lulib

@@ -150,8 +150,8 @@ void CLuLibClient::OnLogResetButton()
 
 void CLuLibClient::OnLogSaveButton()
 {
-    const QString fileName = Modal().fileName(this, ModalSeam::FileMode::Save, tr("Save log file"),
-                                              QStringLiteral("."), tr("Log file (*.log)"));
+    const QString fileName = AskFileName(this, ModalSeam::FileMode::Save, tr("Save log file"),
+                                         QStringLiteral("."), tr("Log file (*.log)"));
     if (fileName.isEmpty())
         return;
     QString lines;

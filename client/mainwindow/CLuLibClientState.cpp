@@ -93,7 +93,6 @@ void CLuLibClient::Detach(ILuController controller)
     ShowControllerDescription(ILuController());
     ShowLightheadDescription(ILuController());
     ClearControllerInfo();
-    m_descBrowser->setSource(QUrl());
 }
 
 void CLuLibClient::Refresh(ILuController controller)

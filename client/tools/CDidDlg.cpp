@@ -277,8 +277,8 @@ void CDidDlg::RememberDirectory(const QString& fileName)
 
 void CDidDlg::OnOpenFile()
 {
-    const QString fileName = Modal().fileName(this, ModalSeam::FileMode::Open,
-                                              tr("Open digital lighthead signature from file"), m_lastDir, m_fileFilter);
+    const QString fileName = AskFileName(this, ModalSeam::FileMode::Open,
+                                         tr("Open digital lighthead signature from file"), m_lastDir, m_fileFilter);
     if (fileName.isEmpty())
         return;
     RememberDirectory(fileName);
@@ -296,8 +296,8 @@ void CDidDlg::OnOpenFile()
 
 void CDidDlg::OnSaveFile()
 {
-    const QString fileName = Modal().fileName(this, ModalSeam::FileMode::Save,
-                                              tr("Save digital lighthead signature to file"), m_lastDir, m_fileFilter);
+    const QString fileName = AskFileName(this, ModalSeam::FileMode::Save,
+                                         tr("Save digital lighthead signature to file"), m_lastDir, m_fileFilter);
     if (fileName.isEmpty())
         return;
     RememberDirectory(fileName);

@@ -57,9 +57,9 @@ void CFirmwareUpdateDlg::OnFileNameBrowse()
 {
     if (m_busy)
         return;
-    const QString fileName = Modal().fileName(this, ModalSeam::FileMode::Open,
-                                              tr("Open encrypted firmware programming file"), m_lastDirectory,
-                                              tr("Encrypted firmware programming file (*.fw_update)"));
+    const QString fileName = AskFileName(this, ModalSeam::FileMode::Open,
+                                         tr("Open encrypted firmware programming file"), m_lastDirectory,
+                                         tr("Encrypted firmware programming file (*.fw_update)"));
     if (fileName.isEmpty())
         return;
     m_lastDirectory = QFileInfo(fileName).absolutePath();

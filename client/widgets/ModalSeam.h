@@ -21,12 +21,19 @@ struct ModalSeam
                                               const QString& text, QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)>
         messageBox;
-    // Qt's own file dialog; an empty text when cancelled.
+    // Qt's own file dialog, run through exec: the name chosen or typed; an
+    // empty text when cancelled. Callers ask through AskFileName.
     std::function<QString(QWidget* parent, FileMode mode, const QString& caption, const QString& dir,
                           const QString& filter)>
         fileName;
     std::function<int(QDialog* dialog)> exec;
 };
+
+// The file a file dialog names, asked through the seam: for a save the file
+// that will be written, the filter's suffix added to a name typed without
+// one (SavedFileName); empty when cancelled.
+QString AskFileName(QWidget* parent, ModalSeam::FileMode mode, const QString& caption, const QString& dir,
+                    const QString& filter);
 
 // The program's seam; tests replace its members.
 ModalSeam& Modal();

@@ -643,8 +643,11 @@ void ClientControllerTest::logSaveFailuresAreReported()
     const Controller ethernet = Select(kEthernetAddress);
     Log(ethernet, 0, QStringLiteral("one line"));
     QTemporaryDir dir;
-    // A file that cannot be created, and one whose writes fail.
-    for (const QString& name : {dir.filePath(QStringLiteral("missing/dir/x.log")), QStringLiteral("/dev/full")}) {
+    // A file that cannot be created, and one whose writes fail (a link to
+    // /dev/full: the name the user types gets the filter's suffix).
+    const QString full = dir.filePath(QStringLiteral("full.log"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
+    for (const QString& name : {dir.filePath(QStringLiteral("missing/dir/x.log")), full}) {
         m_modal->boxes.clear();
         m_modal->saveFileName = name;
         test::Child<QPushButton>(*m_window, "m_logSaveButton")->click();

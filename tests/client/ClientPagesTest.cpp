@@ -1,7 +1,8 @@
 // Description pages and help: finding "defs" and "doc" near the program,
 // the checked page paths for names that come from devices and files, the
-// pages in the window, and F1 with no, a failing or a working stand-in
-// viewer on PATH.
+// pages in the window (also as the selection, the connection and the
+// lighthead change), and F1 with no, a failing or a working stand-in viewer
+// on PATH.
 #include "CHelpWindow.h"
 #include "CReferenceBrowser.h"
 #include "ChildProcesses.h"
@@ -9,9 +10,11 @@
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
+#include "LightheadImage.h"
 #include "OutsideViewer.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
+#include "sim/CSerialLuxDeviceSim.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -23,6 +26,24 @@
 
 using namespace lulib;
 using namespace lulib::test;
+
+namespace {
+
+// One user step in the window and the pages it leaves in the Lightheads and
+// Description tabs, below "defs/lights" and "defs/controllers" ("": none
+// shown). Steps: "connect D", "select D", "disconnect D" and "load
+// Vendor/Model" (Load Definition File), where D is one of the controllers of
+// ClientPagesTest::ListStepDevices.
+struct PageStep
+{
+    QString action;
+    QString lightheadPage;
+    QString controllerPage;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<PageStep>)
 
 class ClientPagesTest : public QObject
 {
@@ -47,6 +68,9 @@ private slots:
     void missingDefsTouchesNoDisk();
     void hostileModelOpensNothingOutsideDefs_data();
     void hostileModelOpensNothingOutsideDefs();
+    void pagesFollowTheirLinks_data();
+    void pagesFollowTheirLinks();
+    void unchangedPageIsNotLoadedAgain();
 
     void helpShownInTheProgramsOwnWindow_data();
     void helpShownInTheProgramsOwnWindow();
@@ -57,6 +81,18 @@ private:
     // A program directory "inst/a/b/c/bin" inside the temporary directory.
     QString ProgramDir() const { return m_dir.filePath(QStringLiteral("inst/a/b/c/bin")); }
     bool ConnectDevice(const QString& model);
+    // Every page of the steps below "defs", each saying "The <its path
+    // below defs/lights or defs/controllers> page".
+    void WritePages();
+    // The controllers of the steps, listed in a new window: "A" an Ethernet
+    // controller with the digital lighthead Brivona LH-2, "B" a four-channel
+    // one without a lighthead, "C" another of A's model without one, "L" a
+    // serial LU1.
+    bool ListStepDevices();
+    QTreeWidgetItem* StepRow(const QString& device);
+    bool RunStep(const QString& action);
+    // The page and its link as they should be: the file's own text, or nothing.
+    void CheckPage(const char* linkName, const char* browserName, const QString& kind, const QString& page);
     enum class Viewer { None, Failing, Recording };
     // PATH with only the stand-in's folder; the file a recording viewer
     // appends its arguments to, one a line.
@@ -65,6 +101,9 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_path;
     std::unique_ptr<sim::CNetworkProtocolSim> m_device;
+    std::vector<std::unique_ptr<sim::CNetworkProtocolSim>> m_stepDevices;
+    std::unique_ptr<sim::CSerialLuxDeviceSim> m_serial;
+    std::unique_ptr<sim::CScopedSerialPortList> m_ports;
     std::unique_ptr<CLuLibClient> m_window;
 };
 
@@ -88,6 +127,9 @@ void ClientPagesTest::cleanup()
 {
     m_window.reset();
     m_device.reset();
+    m_stepDevices.clear();
+    m_serial.reset();
+    m_ports.reset();
     SetPageSearchStart(QString());
     qputenv("PATH", m_path);
     ResetModal();
@@ -276,6 +318,176 @@ void ClientPagesTest::hostileModelOpensNothingOutsideDefs()
         !test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toHtml().contains(QLatin1String("font-weight:700")));
     QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->textFormat(), Qt::PlainText);
     QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text().isEmpty(), !shownAsNotFound);
+}
+
+void ClientPagesTest::WritePages()
+{
+    const QString defs = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/"));
+    for (const char* page : {"lights/Brivona/LH-2.htm", "lights/Acme/RL-120.htm", "lights/Acme/RL-200.htm",
+                             "controllers/brivona/ENLU1.htm", "controllers/brivona/ENLU4.htm",
+                             "controllers/brivona/LU1.htm"}) {
+        const QByteArray name = QByteArray(page).mid(QByteArray(page).indexOf('/') + 1);
+        QVERIFY(WriteFile(defs + QLatin1String(page), "<p>The " + name + " page</p>"));
+    }
+}
+
+bool ClientPagesTest::ListStepDevices()
+{
+    const struct
+    {
+        int index;
+        const char* classToken;
+        bool lighthead;
+    } devices[] = {{0, "ENLUX", true}, {1, "ENLU4", false}, {2, "ENLUX", false}};
+    for (const auto& device : devices) {
+        const sim::NetworkDeviceIdentity identity = sim::MakeNetworkDevice(device.index, QLatin1String(device.classToken));
+        sim::NetworkDeviceState state = sim::CNetworkProtocolSim::DefaultState(identity);
+        if (device.lighthead)
+            MakeLightheadImage(QByteArray::fromHex("2353494D00000001"), QList<int>(identity.currentOutputs, 1))
+                .ApplyTo(state);
+        m_stepDevices.push_back(std::make_unique<sim::CNetworkProtocolSim>(identity));
+        m_stepDevices.back()->SetState(state);
+        if (!m_stepDevices.back()->Start())
+            return false;
+    }
+    m_serial = std::make_unique<sim::CSerialLuxDeviceSim>("LU1");
+    if (!m_serial->Start())
+        return false;
+    m_ports = std::make_unique<sim::CScopedSerialPortList>(QStringList{m_serial->PortName()});
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    m_window->FindAllControllers(true);
+    for (const char* device : {"A", "B", "C", "L"}) {
+        if (!StepRow(QLatin1String(device)))
+            return false;
+    }
+    return true;
+}
+
+QTreeWidgetItem* ClientPagesTest::StepRow(const QString& device)
+{
+    if (device == QLatin1String("L")) {
+        const QList<QTreeWidgetItem*> rows = test::Child<QTreeWidget>(*m_window, "m_controllersTree")
+                                                 ->findItems(QStringLiteral("LU1"), Qt::MatchExactly, 1);
+        return rows.isEmpty() ? nullptr : rows.front();
+    }
+    const int index = QStringLiteral("ABC").indexOf(device);
+    return index < 0 ? nullptr : ControllerRow(*m_window, m_stepDevices.at(index)->Identity().serialNumber);
+}
+
+bool ClientPagesTest::RunStep(const QString& action)
+{
+    const QString verb = action.section(QLatin1Char(' '), 0, 0);
+    const QString object = action.section(QLatin1Char(' '), 1);
+    if (verb == QLatin1String("connect"))
+        return SelectAndConnect(*m_window, StepRow(object));
+    if (verb == QLatin1String("select")) {
+        test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(StepRow(object));
+        return WaitForIdle(*m_window) && !m_window->GetSelectedController().IsNull();
+    }
+    if (verb == QLatin1String("disconnect")) {
+        test::Child<QTreeWidget>(*m_window, "m_controllersTree")->setCurrentItem(StepRow(object));
+        const auto disconnects = [this] {
+            int count = 0;
+            for (const CLuLibClient::ControllerLog& log : m_window->GetControllerLogs()) {
+                for (const EventMessage& message : log.messages)
+                    count += message.text == "Disconnected from device." ? 1 : 0;
+            }
+            return count;
+        };
+        const int before = disconnects();
+        test::Child<QPushButton>(*m_window, "m_disconnectButton")->click();
+        // The library's events of the closed link reach the window before a
+        // user's next click does: the last of them is awaited.
+        return QTest::qWaitFor([&] { return disconnects() > before; }, int(TimeBoundMs(2000))) &&
+               WaitForIdle(*m_window) && !m_window->GetSelectedController().IsConnected();
+    }
+    if (verb == QLatin1String("load")) {
+        const QString file = m_dir.filePath(QStringLiteral("head.lulib_did"));
+        const QByteArray vendor = object.section(QLatin1Char('/'), 0, 0).toLatin1();
+        const QByteArray model = object.section(QLatin1Char('/'), 1).toLatin1();
+        if (!WriteFile(file, LightheadDefinitionFile(vendor, model)))
+            return false;
+        Modal().fileName = [file](QWidget*, ModalSeam::FileMode, const QString&, const QString&, const QString&) {
+            return file;
+        };
+        test::Child<QPushButton>(*m_window, "m_loadDidButton")->click();
+        return m_window->GetSelectedController().GetLightheadCount() == 1;
+    }
+    return false;
+}
+
+void ClientPagesTest::CheckPage(const char* linkName, const char* browserName, const QString& kind,
+                                const QString& page)
+{
+    const QLabel* link = test::Child<QLabel>(*m_window, linkName);
+    QTextBrowser* browser = test::Child<QTextBrowser>(*m_window, browserName);
+    const QString path = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/") + kind + QLatin1Char('/') + page);
+    QCOMPARE(link->text(), page.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString());
+    QCOMPARE(browser->toPlainText(), page.isEmpty() ? QString() : QStringLiteral("The %1 page").arg(page));
+}
+
+void ClientPagesTest::pagesFollowTheirLinks_data()
+{
+    QTest::addColumn<QList<PageStep>>("steps");
+    const QString lh2 = QStringLiteral("Brivona/LH-2.htm");
+    const QString rl120 = QStringLiteral("Acme/RL-120.htm");
+    const QString rl200 = QStringLiteral("Acme/RL-200.htm");
+    const QString enlu1 = QStringLiteral("brivona/ENLU1.htm");
+    const QString enlu4 = QStringLiteral("brivona/ENLU4.htm");
+    const QString lu1 = QStringLiteral("brivona/LU1.htm");
+    QTest::newRow("lighthead, none, lighthead again")
+        << QList<PageStep>{{"connect A", lh2, enlu1}, {"connect B", "", enlu4}, {"select A", lh2, enlu1},
+                           {"select B", "", enlu4}, {"select A", lh2, enlu1}};
+    QTest::newRow("disconnect and connect again")
+        << QList<PageStep>{{"connect A", lh2, enlu1}, {"disconnect A", lh2, enlu1}, {"select B", "", enlu4},
+                           {"connect A", lh2, enlu1}, {"disconnect A", lh2, enlu1}, {"connect A", lh2, enlu1}};
+    QTest::newRow("the same model twice")
+        << QList<PageStep>{{"connect A", lh2, enlu1}, {"connect C", "", enlu1}, {"select A", lh2, enlu1},
+                           {"select C", "", enlu1}};
+    QTest::newRow("load definition file twice")
+        << QList<PageStep>{{"connect L", "", lu1}, {"load Acme/RL-120", rl120, lu1},
+                           {"load Acme/RL-120", rl120, lu1}, {"load Acme/RL-200", rl200, lu1},
+                           {"load Acme/RL-120", rl120, lu1}};
+    QTest::newRow("a detected lighthead, then the same loaded from a file")
+        << QList<PageStep>{{"connect A", lh2, enlu1}, {"connect L", "", lu1}, {"load Brivona/LH-2", lh2, lu1},
+                           {"select A", lh2, enlu1}, {"select L", lh2, lu1}};
+}
+
+void ClientPagesTest::pagesFollowTheirLinks()
+{
+    QFETCH(QList<PageStep>, steps);
+    WritePages();
+    QVERIFY(ListStepDevices());
+    for (const PageStep& step : steps) {
+        QVERIFY2(RunStep(step.action), qPrintable(step.action));
+        const QByteArray context = step.action.toLatin1();
+        CheckPage("m_lightDescLink", "m_lightDescBrowser", QStringLiteral("lights"), step.lightheadPage);
+        if (QTest::currentTestFailed())
+            QFAIL(context + ": the lighthead page");
+        CheckPage("m_descLink", "m_descBrowser", QStringLiteral("controllers"), step.controllerPage);
+        if (QTest::currentTestFailed())
+            QFAIL(context + ": the controller page");
+    }
+}
+
+void ClientPagesTest::unchangedPageIsNotLoadedAgain()
+{
+    WritePages();
+    QVERIFY(ListStepDevices());
+    QVERIFY(RunStep(QStringLiteral("connect A")));
+    const QString page = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/lights/Brivona/LH-2.htm"));
+    QVERIFY(WriteFile(page, "<p>The new LH-2 page</p>"));
+    // A read refreshes the window: the page shown stays as it was loaded.
+    test::Child<QPushButton>(*m_window, "m_readButton")->click();
+    QVERIFY(WaitForIdle(*m_window));
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_lightDescBrowser")->toPlainText(),
+             QStringLiteral("The Brivona/LH-2.htm page"));
+    // Shown anew, it is read anew.
+    QVERIFY(RunStep(QStringLiteral("connect B")));
+    QVERIFY(RunStep(QStringLiteral("select A")));
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_lightDescBrowser")->toPlainText(),
+             QStringLiteral("The new LH-2 page"));
 }
 
 QString ClientPagesTest::InstallStubViewer(Viewer viewer)

@@ -26,6 +26,10 @@ QTreeWidgetItem* ControllerRow(CLuLibClient& window, const QString& serialNumber
 // Writes a file of the test's, making its directory first.
 bool WriteFile(const QString& path, const QByteArray& content);
 
+// A lighthead definition file (Load Definition File) of one LED circuit,
+// serial number 7.
+QByteArray LightheadDefinitionFile(const QByteArray& vendor, const QByteArray& model);
+
 // Waits (bounded) until the window watches no transaction any more.
 bool WaitForIdle(CLuLibClient& window, int timeoutMs = 15000);
 
