@@ -69,6 +69,15 @@ QString FindNearDirectory(const QString& start, const QString& name, int levels)
     return QString();
 }
 
+QString FindHelpEntryPage(const QString& start)
+{
+    const QString doc = FindNearDirectory(start, QStringLiteral("doc"), 5);
+    if (doc.isEmpty())
+        return QString();
+    const QString page = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));
+    return QFileInfo(page).isFile() ? page : QString();
+}
+
 bool IsSafePathPart(const QString& part)
 {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))

@@ -19,6 +19,11 @@ void SetPageSearchStart(const QString& directory);
 // that exists; empty when none does.
 QString FindNearDirectory(const QString& start, const QString& name, int levels);
 
+// The help is the library's HTML API reference in "doc", found up to five
+// levels up from 'start'; the entry page's path, or empty when "doc" or its
+// entry page is missing.
+QString FindHelpEntryPage(const QString& start);
+
 // One component of a page path: not empty, not "." or "..", and no "/",
 // "\\", NUL or other control character.
 bool IsSafePathPart(const QString& part);

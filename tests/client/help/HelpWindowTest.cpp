@@ -9,7 +9,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
-#include "MarkupBounds.h"
+#include "RepeatedMarkup.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
 
@@ -34,20 +34,6 @@ namespace {
 const QByteArray kSecret = "the secret text";
 const QSize kSecretImageSize(37, 23);
 
-QByteArray Repeated(const QByteArray& part, int times)
-{
-    QByteArray text;
-    text.reserve(part.size() * times);
-    for (int i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
-
-QByteArray Nested(const QByteArray& open, const QByteArray& close, int depth)
-{
-    return Repeated(open, depth) + "x" + Repeated(close, depth);
-}
-
 bool WriteImage(const QString& path, const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -62,7 +48,7 @@ enum class Setup { None, SymlinkOut, Fifos, Folder, HugePage, NestedTables, Nest
                    WideImage, ManyImages };
 Q_DECLARE_METATYPE(Setup)
 
-class ClientHelpWindowTest : public QObject
+class HelpWindowTest : public QObject
 {
     Q_OBJECT
 
@@ -71,8 +57,6 @@ private slots:
     void init();
     void cleanup();
 
-    void markupLookedThroughAsTheBrowserReadsIt_data();
-    void markupLookedThroughAsTheBrowserReadsIt();
     void hostileReferencesRefused_data();
     void hostileReferencesRefused();
     void linkOutOpensOnlyOnTheUsersWord_data();
@@ -103,14 +87,14 @@ private:
     std::unique_ptr<CModalRecorder> m_modal;
 };
 
-void ClientHelpWindowTest::initTestCase()
+void HelpWindowTest::initTestCase()
 {
     QString reason;
     QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
     m_path = qgetenv("PATH");
 }
 
-void ClientHelpWindowTest::init()
+void HelpWindowTest::init()
 {
     QVERIFY(m_dir.isValid());
     QDir(m_dir.path()).removeRecursively();
@@ -121,7 +105,7 @@ void ClientHelpWindowTest::init()
     m_modal = std::make_unique<CModalRecorder>();
 }
 
-void ClientHelpWindowTest::cleanup()
+void HelpWindowTest::cleanup()
 {
     m_window.reset();
     m_modal.reset();
@@ -129,7 +113,7 @@ void ClientHelpWindowTest::cleanup()
     qputenv("PATH", m_path);
 }
 
-bool ClientHelpWindowTest::MakeReference(const QString& link, const QString& image, Setup setup)
+bool HelpWindowTest::MakeReference(const QString& link, const QString& image, Setup setup)
 {
     QString href = link;
     href.replace(QLatin1String("@OUT@"), Outside());
@@ -185,7 +169,7 @@ bool ClientHelpWindowTest::MakeReference(const QString& link, const QString& ima
     return false;
 }
 
-void ClientHelpWindowTest::InstallViewer(const QByteArray& then)
+void HelpWindowTest::InstallViewer(const QByteArray& then)
 {
     const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
     QDir().mkpath(bin);
@@ -197,13 +181,13 @@ void ClientHelpWindowTest::InstallViewer(const QByteArray& then)
     qputenv("PATH", QFile::encodeName(bin));
 }
 
-QByteArray ClientHelpWindowTest::Recorded() const
+QByteArray HelpWindowTest::Recorded() const
 {
     QFile file(Record());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-CHelpWindow* ClientHelpWindowTest::OpenHelp()
+CHelpWindow* HelpWindowTest::OpenHelp()
 {
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
@@ -214,60 +198,7 @@ CHelpWindow* ClientHelpWindowTest::OpenHelp()
     return help;
 }
 
-void ClientHelpWindowTest::markupLookedThroughAsTheBrowserReadsIt_data()
-{
-    QTest::addColumn<QByteArray>("html");
-    QTest::addColumn<int>("refusal");
-    const int none = int(MarkupRefusal::None);
-    const int deep = int(MarkupRefusal::ElementsTooDeep);
-    const int tables = int(MarkupRefusal::TablesTooDeep);
-    const QByteArray table = "<table><tr><td>";
-    const QByteArray tableEnd = "</td></tr></table>";
-    QTest::newRow("elements at the bound") << Nested("<div>", "</div>", kMaxElementNesting) << none;
-    QTest::newRow("elements past it") << Nested("<div>", "</div>", kMaxElementNesting + 1) << deep;
-    QTest::newRow("tables at the bound") << Nested(table, tableEnd, kMaxTableNesting) << none;
-    QTest::newRow("tables past it") << Nested(table, tableEnd, kMaxTableNesting + 1) << tables;
-    QTest::newRow("unclosed tables") << Repeated(table, kMaxTableNesting + 1) << tables;
-    // What a page leaves open, the next of its kind ends.
-    QTest::newRow("open paragraphs") << Repeated("<p>text", 5000) << none;
-    QTest::newRow("open list items") << "<ul>" + Repeated("<li>item", 5000) + "</ul>" << none;
-    QTest::newRow("open cells and rows") << "<table>" + Repeated("<tr><td>a<td>b", 5000) + "</table>" << none;
-    QTest::newRow("open definitions") << "<dl>" + Repeated("<dt>term<dd>text", 5000) + "</dl>" << none;
-    QTest::newRow("paragraphs before blocks") << Repeated("<p>text<div>block</div>", 5000) << none;
-    QTest::newRow("void and self-closed") << Repeated("<br><img src=\"x.png\"><hr/><span/>", 300) << none;
-    QTest::newRow("closing tag ends what is open inside")
-        << Repeated("<div><span><b>" + QByteArray("text") + "</div>", 5000) << none;
-    QTest::newRow("stray closing tags") << Repeated("</div></table>", 5000) << none;
-    QTest::newRow("markup in a comment") << "<!--" + Repeated(table, 100) + "-->" << none;
-    QTest::newRow("markup in a script") << "<script>" + Repeated(table, 100) + "</script>" << none;
-    QTest::newRow("markup in a style") << "<STYLE>" + Repeated("<div>", 1000) + "</style>" << none;
-    QTest::newRow("'>' inside a quoted value") << Repeated("<a title=\"<table>\" href='x>y'>a</a>", 1000) << none;
-    QTest::newRow("upper case") << Nested("<DIV>", "</div>", kMaxElementNesting + 1) << deep;
-    QTest::newRow("cells at the bound") << "<table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells)) + "</table>"
-                                        << none;
-    QTest::newRow("cells past it") << "<table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells) + 1)
-                                          + "</table>"
-                                   << int(MarkupRefusal::TooManyCells);
-    // A cell inside two tables is laid out twice.
-    QTest::newRow("nested cells count twice")
-        << "<table><tr><td><table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells) / 2) + "</table>"
-               + tableEnd
-        << int(MarkupRefusal::TooManyCells);
-    QTest::newRow("images at the bound") << Repeated("<img src=\"a.png\">", kMaxImages) << none;
-    QTest::newRow("images past it") << Repeated("<img src=\"a.png\">", kMaxImages + 1)
-                                    << int(MarkupRefusal::TooManyImages);
-    QTest::newRow("lone '<'") << Repeated("a < b <", 1000) << none;
-    QTest::newRow("unterminated tag") << QByteArray("<div class=\"x") << none;
-}
-
-void ClientHelpWindowTest::markupLookedThroughAsTheBrowserReadsIt()
-{
-    QFETCH(QByteArray, html);
-    QFETCH(int, refusal);
-    QCOMPARE(int(CheckMarkupBounds(QString::fromUtf8(html))), refusal);
-}
-
-void ClientHelpWindowTest::hostileReferencesRefused_data()
+void HelpWindowTest::hostileReferencesRefused_data()
 {
     QTest::addColumn<QString>("link");       // in the entry page; @OUT@ is a folder beside the reference
     QTest::addColumn<QString>("image");      // when set, the link goes to a page showing this image
@@ -309,7 +240,7 @@ void ClientHelpWindowTest::hostileReferencesRefused_data()
                                   << "is not shown: it shows more than 1000 images.";
 }
 
-void ClientHelpWindowTest::hostileReferencesRefused()
+void HelpWindowTest::hostileReferencesRefused()
 {
     QFETCH(QString, link);
     QFETCH(QString, image);
@@ -365,7 +296,7 @@ void ClientHelpWindowTest::hostileReferencesRefused()
     QCOMPARE(m_modal->boxes.size(), 0);
 }
 
-void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
+void HelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
 {
     QTest::addColumn<bool>("viewer");
     QTest::addColumn<int>("answer");
@@ -375,7 +306,7 @@ void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
     QTest::newRow("no xdg-open") << false << int(QMessageBox::Yes) << false;
 }
 
-void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
+void HelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
 {
     QFETCH(bool, viewer);
     QFETCH(int, answer);
@@ -417,7 +348,7 @@ void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
     QVERIFY(label->isHidden());
 }
 
-void ClientHelpWindowTest::browserThatCannotStartIsSaid_data()
+void HelpWindowTest::browserThatCannotStartIsSaid_data()
 {
     QTest::addColumn<QByteArray>("then");     // what the stand-in xdg-open does after it was called
     QTest::addColumn<int>("waitMs");          // how long it takes for that
@@ -433,7 +364,7 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid_data()
     QTest::newRow("browser started") << QByteArray("exit 0") << 0 << "";
 }
 
-void ClientHelpWindowTest::browserThatCannotStartIsSaid()
+void HelpWindowTest::browserThatCannotStartIsSaid()
 {
     QFETCH(QByteArray, then);
     QFETCH(int, waitMs);
@@ -469,7 +400,7 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid()
     QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
 }
 
-void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
+void HelpWindowTest::referenceReachedThroughALinkOpens()
 {
     // As installed: "doc" beside the program leads to the shared folder.
     const QString shared = m_dir.filePath(QStringLiteral("inst/share/doc/LuLib"));
@@ -487,7 +418,7 @@ void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
     QVERIFY(Message(help)->isHidden());
 }
 
-void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
+void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
 {
     const QString doc = QStringLiteral(LULIB_BUILT_DOC_DIR);
     const QString entry = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));
@@ -531,5 +462,5 @@ void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
     QVERIFY(!linked.isEmpty());
 }
 
-LULIB_CLIENT_TEST_MAIN(ClientHelpWindowTest)
-#include "ClientHelpWindowTest.moc"
+LULIB_CLIENT_TEST_MAIN(HelpWindowTest)
+#include "HelpWindowTest.moc"
