@@ -1,10 +1,14 @@
 #include "ReferenceFiles.h"
 
+#include "FileDescriptor.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,33 +31,70 @@ ReferenceRefusal KindOf(const struct stat& status)
     return ReferenceRefusal::None;
 }
 
-// Reads the checked file through a descriptor opened without following a
-// last link and without waiting (a pipe put in its place meanwhile), and
-// only when it is still the very file that was checked.
-ReferenceRefusal ReadChecked(const QString& path, const struct stat& checked, QByteArray& content)
+ReferenceRefusal RefusalOfErrno(int error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    switch (error) {
+    case ENOENT:
+        return ReferenceRefusal::Missing;
+    case ELOOP:     // a link where a folder or the file was
+    case ENOTDIR:   // a link or a file where a folder was
+        return ReferenceRefusal::Changed;
+    default:
         return ReferenceRefusal::Unreadable;
-    struct stat opened {};
-    ReferenceRefusal refusal = ReferenceRefusal::Unreadable;
-    if (::fstat(fd, &opened) == 0 && opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino)
-        refusal = KindOf(opened);
-    QFile file;
-    if (refusal == ReferenceRefusal::None && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        // A file that grew since is still read no further than the bound.
-        content = file.read(kMaxReferenceFileBytes + 1);
-        if (content.size() > kMaxReferenceFileBytes)
-            refusal = ReferenceRefusal::TooLarge;
-        else if (file.error() != QFileDevice::NoError)
-            refusal = ReferenceRefusal::Unreadable;
-        return refusal;
     }
-    ::close(fd);
-    return refusal == ReferenceRefusal::None ? ReferenceRefusal::Unreadable : refusal;
 }
 
-ReferenceFile Check(const QString& root, const QUrl& url, bool read)
+// Opens 'relative' (the checked real path below the root: no ".", "..",
+// empty part or link in it) from the root's descriptor down, one folder at
+// a time, following no link. The file itself is looked at before it is
+// opened (opening a device can do things) and opened without waiting (a
+// pipe put in its place meanwhile) only when it is still the file looked at.
+ReferenceRefusal OpenBeneath(int rootFd, const QString& relative, CFileDescriptor& file)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    CFileDescriptor folder;
+    int at = rootFd;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(at, QFile::encodeName(parts.at(i)).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return RefusalOfErrno(errno);
+        folder.Reset(next);
+        at = next;
+    }
+    const QByteArray name = QFile::encodeName(parts.last());
+    struct stat looked {};
+    if (::fstatat(at, name.constData(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
+        return RefusalOfErrno(errno);
+    if (S_ISLNK(looked.st_mode))
+        return ReferenceRefusal::Changed;
+    if (const ReferenceRefusal kind = KindOf(looked); kind != ReferenceRefusal::None)
+        return kind;
+    file.Reset(::openat(at, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0)
+        return RefusalOfErrno(errno);
+    struct stat opened {};
+    if (::fstat(file.Get(), &opened) != 0)
+        return ReferenceRefusal::Unreadable;
+    if (opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino)
+        return ReferenceRefusal::Changed;
+    return KindOf(opened);
+}
+
+// Reads the opened file, no further than the bound (it may have grown).
+ReferenceRefusal ReadOpened(CFileDescriptor& opened, QByteArray& content)
+{
+    QFile file;
+    if (!file.open(opened.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return ReferenceRefusal::Unreadable;
+    opened.Release();
+    content = file.read(kMaxReferenceFileBytes + 1);
+    if (content.size() > kMaxReferenceFileBytes)
+        return ReferenceRefusal::TooLarge;
+    return file.error() == QFileDevice::NoError ? ReferenceRefusal::None : ReferenceRefusal::Unreadable;
+}
+
+ReferenceFile Check(const CReferenceRoot& root, const QUrl& url, bool read)
 {
     ReferenceFile result;
     const QString host = url.host();
@@ -61,24 +102,21 @@ ReferenceFile Check(const QString& root, const QUrl& url, bool read)
         result.refusal = ReferenceRefusal::NotLocal;
         return result;
     }
+    // The path tells whether it is the reference's at all; what is opened
+    // is found from the root's descriptor, whatever the path leads to now.
     const QString real = QFileInfo(url.toLocalFile()).canonicalFilePath();
     if (real.isEmpty()) {
         result.refusal = ReferenceRefusal::Missing;
         return result;
     }
-    if (!IsInside(root, real)) {
+    if (!IsInside(root.Path(), real) || root.Descriptor() < 0) {
         result.refusal = ReferenceRefusal::Outside;
         return result;
     }
-    // Looked at before anything is opened: opening a device can do things.
-    struct stat status {};
-    if (::lstat(QFile::encodeName(real).constData(), &status) != 0) {
-        result.refusal = ReferenceRefusal::Missing;
-        return result;
-    }
-    result.refusal = KindOf(status);
+    CFileDescriptor opened;
+    result.refusal = OpenBeneath(root.Descriptor(), real.mid(root.Path().size() + 1), opened);
     if (result.refusal == ReferenceRefusal::None && read)
-        result.refusal = ReadChecked(real, status, result.content);
+        result.refusal = ReadOpened(opened, result.content);
     if (result.refusal == ReferenceRefusal::None)
         result.path = real;
     else
@@ -88,17 +126,47 @@ ReferenceFile Check(const QString& root, const QUrl& url, bool read)
 
 } // namespace
 
-QString ReferenceRootOf(const QString& entryPage)
+CReferenceRoot::CReferenceRoot(const QString& entryPage)
+    : m_path(QDir(QFileInfo(entryPage).absolutePath()).canonicalPath())
 {
-    return QDir(QFileInfo(entryPage).absolutePath()).canonicalPath();
+    if (m_path.isEmpty())
+        return;
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd < 0)
+        m_path.clear();
 }
 
-ReferenceFile CheckReferenceFile(const QString& root, const QUrl& url)
+CReferenceRoot::~CReferenceRoot()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+CReferenceRoot::CReferenceRoot(CReferenceRoot&& other) noexcept : m_path(std::move(other.m_path)), m_fd(other.m_fd)
+{
+    other.m_path.clear();
+    other.m_fd = -1;
+}
+
+CReferenceRoot& CReferenceRoot::operator=(CReferenceRoot&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_path = std::move(other.m_path);
+        m_fd = other.m_fd;
+        other.m_path.clear();
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+ReferenceFile CheckReferenceFile(const CReferenceRoot& root, const QUrl& url)
 {
     return Check(root, url, false);
 }
 
-ReferenceFile ReadReferenceFile(const QString& root, const QUrl& url)
+ReferenceFile ReadReferenceFile(const CReferenceRoot& root, const QUrl& url)
 {
     return Check(root, url, true);
 }
@@ -121,6 +189,8 @@ QString RefusalText(ReferenceRefusal refusal)
             .arg(kMaxReferenceFileBytes / (1024 * 1024));
     case ReferenceRefusal::Unreadable:
         return QCoreApplication::translate("ReferenceFiles", "it could not be read");
+    case ReferenceRefusal::Changed:
+        return QCoreApplication::translate("ReferenceFiles", "it or a folder on its way was replaced while it was opened");
     }
     return QString();
 }

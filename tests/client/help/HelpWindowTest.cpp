@@ -24,6 +24,11 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace lulib;
@@ -64,6 +69,7 @@ private slots:
     void browserThatCannotStartIsSaid_data();
     void browserThatCannotStartIsSaid();
     void referenceReachedThroughALinkOpens();
+    void folderSwappedForALinkIsNotFollowedOut();
     void builtReferenceShownWholeWithItsLinks();
 
 private:
@@ -416,6 +422,73 @@ void HelpWindowTest::referenceReachedThroughALinkOpens()
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("The index"));
     QCoreApplication::processEvents();
     QVERIFY(Message(help)->isHidden());
+}
+
+void HelpWindowTest::folderSwappedForALinkIsNotFollowedOut()
+{
+    // A folder of the reference and a link to a folder outside it trade
+    // places over and over while the window follows a link into the
+    // folder: its page and image are the reference's or refused, never
+    // what lies outside.
+    QVERIFY(MakeReference(QStringLiteral("sub/page.html"), QString(), Setup::None));
+    const QSize pictureSize(5, 7);
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/sub/page.html"),
+                      "<html><body><p>The folder's page <img src=\"picture.png\"></p></body></html>"));
+    QVERIFY(WriteImage(Reference() + QStringLiteral("/sub/picture.png"), pictureSize));
+    QVERIFY(QFile::copy(Outside() + QStringLiteral("/secret.html"), Outside() + QStringLiteral("/page.html")));
+    QVERIFY(QFile::copy(Outside() + QStringLiteral("/secret.png"), Outside() + QStringLiteral("/picture.png")));
+    QVERIFY(QFile::link(Outside(), Reference() + QStringLiteral("/swap")));
+    const QByteArray folder = QFile::encodeName(Reference() + QStringLiteral("/sub"));
+    const QByteArray link = QFile::encodeName(Reference() + QStringLiteral("/swap"));
+    const auto exchange = [&] {
+        return ::renameat2(AT_FDCWD, folder.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE) == 0;
+    };
+    QVERIFY2(exchange() && exchange(), "the file system exchanges no names");
+
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    const QUrl entry = QUrl::fromLocalFile(Entry());
+    const QUrl picture = QUrl::fromLocalFile(Reference() + QStringLiteral("/sub/picture.png"));
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        // Bounded by the clicks below; ends with the folder in its place.
+        while (!stop.load() && swaps.load() < 100000000 && exchange())
+            ++swaps;
+        if (swaps.load() % 2 != 0 && exchange())
+            ++swaps;
+    });
+    int clicks = 0;
+    int shown = 0;
+    QString leaked;
+    QElapsedTimer clock;
+    clock.start();
+    while (clicks < 3000 && clock.elapsed() < 20000 && leaked.isEmpty()) {
+        ++clicks;
+        browser->setSource(entry);
+        emit browser->anchorClicked(QUrl(QStringLiteral("sub/page.html")));
+        browser->document()->size();   // laid out, its image loaded
+        const QString text = browser->toPlainText();
+        const QImage image = browser->document()->resource(QTextDocument::ImageResource, picture).value<QImage>();
+        if (text.contains(QString::fromLatin1(kSecret)))
+            leaked = QStringLiteral("the page outside, at click %1").arg(clicks);
+        else if (image.size() == kSecretImageSize)
+            leaked = QStringLiteral("the image outside, at click %1").arg(clicks);
+        if (text.startsWith(QLatin1String("The folder's page")))
+            ++shown;
+    }
+    stop = true;
+    swapper.join();
+    QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+    qInfo("%d clicks, %d pages shown, %ld swaps", clicks, shown, swaps.load());
+    QVERIFY(swaps.load() > 0);
+    // Once it holds still, the folder's page and image are shown again.
+    browser->setSource(entry);
+    emit browser->anchorClicked(QUrl(QStringLiteral("sub/page.html")));
+    browser->document()->size();
+    QVERIFY(browser->toPlainText().startsWith(QLatin1String("The folder's page")));
+    QCOMPARE(browser->document()->resource(QTextDocument::ImageResource, picture).value<QImage>().size(), pictureSize);
 }
 
 void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
