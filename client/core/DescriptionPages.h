@@ -16,7 +16,8 @@ void SetPageSearchStart(const QString& directory);
 
 // Climbs from 'start' through 'levels' directories (the start counts as
 // the first) and gives the absolute path of the first 'name' subdirectory
-// that exists; empty when none does.
+// that exists, and that above 'start' is safe from other users
+// (SafeFolders.h); empty when none is.
 QString FindNearDirectory(const QString& start, const QString& name, int levels);
 
 // The help is the library's HTML API reference in "doc", found up to five

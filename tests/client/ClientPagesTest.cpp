@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace lulib;
 using namespace lulib::test;
 
@@ -26,6 +29,9 @@ private slots:
 
     void directoriesFoundNearTheProgram_data();
     void directoriesFoundNearTheProgram();
+    void folderOthersMayChangeIsPassedOver_data();
+    void folderOthersMayChangeIsPassedOver();
+    void plantedDefsPassedOver();
     void pagePartsChecked_data();
     void pagePartsChecked();
     void controllerPagePaths_data();
@@ -99,6 +105,92 @@ void ClientPagesTest::directoriesFoundNearTheProgram()
     QDir(placed).removeRecursively();
     QVERIFY(WriteFile(placed, "x"));
     QCOMPARE(FindNearDirectory(ProgramDir(), name, levels), QString());
+}
+
+namespace {
+
+// A user the tests do not run as.
+constexpr uid_t kOtherUser = 65534;
+
+bool SetOwnerAndMode(const QString& path, uid_t owner, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::lchown(name.constData(), owner, gid_t(-1)) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+} // namespace
+
+void ClientPagesTest::folderOthersMayChangeIsPassedOver_data()
+{
+    // "doc" one level above the program, in the folder "c"; a good one
+    // further up, in "a", where the search goes on to.
+    QTest::addColumn<QString>("placedIn");   // relative to the program's directory
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("changed");    // a folder above it, relative to the program's directory
+    QTest::addColumn<int>("changedOwner");
+    QTest::addColumn<int>("changedMode");
+    QTest::addColumn<bool>("taken");
+    const int root = 0;
+    const int other = int(kOtherUser);
+    QTest::newRow("ours") << ".." << root << 0755 << ".." << root << 0755 << true;
+    QTest::newRow("another user's") << ".." << other << 0755 << ".." << root << 0755 << false;
+    QTest::newRow("world-writable") << ".." << root << 0777 << ".." << root << 0755 << false;
+    QTest::newRow("group-writable") << ".." << root << 0775 << ".." << root << 0755 << false;
+    QTest::newRow("sticky and world-writable") << ".." << root << 01777 << ".." << root << 0755 << false;
+    QTest::newRow("ours in a world-writable folder") << ".." << root << 0755 << ".." << root << 0777 << false;
+    QTest::newRow("ours in a folder another user owns") << ".." << root << 0755 << ".." << other << 0755 << false;
+    // As in /tmp: no one else may rename or remove it.
+    QTest::newRow("ours in a sticky world-writable folder") << ".." << root << 0755 << ".." << root << 01777 << true;
+    QTest::newRow("another user's in a sticky folder") << ".." << other << 0755 << ".." << root << 01777 << false;
+    QTest::newRow("ours in another user's sticky folder") << ".." << root << 0755 << ".." << other << 01777 << false;
+    QTest::newRow("a folder further up world-writable") << ".." << root << 0755 << "../.." << root << 0777 << false;
+    // The program's own folder is as much the program's as its file.
+    QTest::newRow("another user's beside the program") << "." << other << 0777 << "." << root << 0755 << true;
+}
+
+void ClientPagesTest::folderOthersMayChangeIsPassedOver()
+{
+    QFETCH(QString, placedIn);
+    QFETCH(int, owner);
+    QFETCH(int, mode);
+    QFETCH(QString, changed);
+    QFETCH(int, changedOwner);
+    QFETCH(int, changedMode);
+    QFETCH(bool, taken);
+    const QString good = m_dir.filePath(QStringLiteral("inst/a/doc"));
+    const QString planted = QDir::cleanPath(ProgramDir() + QLatin1Char('/') + placedIn + QStringLiteral("/doc"));
+    QVERIFY(QDir().mkpath(good));
+    QVERIFY(QDir().mkpath(planted));
+    QVERIFY(SetOwnerAndMode(planted, uid_t(owner), mode_t(mode)));
+    QVERIFY(SetOwnerAndMode(QDir::cleanPath(ProgramDir() + QLatin1Char('/') + changed), uid_t(changedOwner),
+                            mode_t(changedMode)));
+    QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
+
+    // Reached through a link of ours, and through one of another user's.
+    QVERIFY(SetOwnerAndMode(planted, 0, 0755));
+    const QString linked = m_dir.filePath(QStringLiteral("linked"));
+    QVERIFY(QDir().mkpath(linked));
+    QVERIFY(SetOwnerAndMode(linked, uid_t(owner), mode_t(mode)));
+    QVERIFY(QDir(planted).removeRecursively());
+    QVERIFY(QFile::link(linked, planted));
+    QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
+    QVERIFY(SetOwnerAndMode(linked, 0, 0755));
+    QVERIFY(::lchown(QFile::encodeName(planted).constData(), kOtherUser, gid_t(-1)) == 0);
+    QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), placedIn == QLatin1String(".") ? planted : good);
+}
+
+void ClientPagesTest::plantedDefsPassedOver()
+{
+    // Another user's "defs" above the program, and ours further up.
+    const QString planted = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/controllers/brivona/ENLU1.htm"));
+    const QString page = m_dir.filePath(QStringLiteral("inst/a/b/defs/controllers/brivona/ENLU1.htm"));
+    QVERIFY(WriteFile(planted, "<html><body><p>A planted page</p></body></html>"));
+    QVERIFY(WriteFile(page, "<html><body><p>The ENLU1 page</p></body></html>"));
+    QVERIFY(SetOwnerAndMode(m_dir.filePath(QStringLiteral("inst/a/b/c/defs")), kOtherUser, 0755));
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text(), QUrl::fromLocalFile(page).toString());
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(), QStringLiteral("The ENLU1 page"));
 }
 
 void ClientPagesTest::pagePartsChecked_data()

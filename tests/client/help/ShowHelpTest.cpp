@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <unistd.h>
+
 using namespace lulib;
 using namespace lulib::test;
 
@@ -35,6 +37,7 @@ private slots:
     void helpShownInTheProgramsOwnWindow_data();
     void helpShownInTheProgramsOwnWindow();
     void helpWithoutReferenceStartsNothing();
+    void plantedReferencePassedOver();
     void builtReferenceOpensOnItsMainPage();
 
 private:
@@ -186,6 +189,30 @@ void ShowHelpTest::helpWithoutReferenceStartsNothing()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("marker\n"));
     QVERIFY(!m_window->findChild<CHelpWindow*>());
+}
+
+void ShowHelpTest::plantedReferencePassedOver()
+{
+    // Another user's "doc" above the program, as one in /tmp would be, and
+    // ours further up: ours is shown and handed to the web browser.
+    const QString planted = m_dir.filePath(QStringLiteral("inst/a/b/c/doc"));
+    const QString entry = m_dir.filePath(QStringLiteral("inst/doc/LuLibSDK_API.html"));
+    QVERIFY(WriteFile(planted + QStringLiteral("/LuLibSDK_API.html"), "<html><body><p>A planted page</p></body></html>"));
+    QVERIFY(::chown(QFile::encodeName(planted).constData(), 65534, gid_t(-1)) == 0);
+    QVERIFY(WriteFile(entry, "<html><body><p>The reference</p></body></html>"));
+    const QString record = InstallStubViewer();
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+    auto* help = m_window->findChild<CHelpWindow*>();
+    QVERIFY(help);
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("The reference"));
+    test::Child<QPushButton>(*help, "m_outsideButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, int(TimeBoundMs(2000)));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
 }
 
 void ShowHelpTest::builtReferenceOpensOnItsMainPage()
