@@ -230,7 +230,7 @@ void HelpWindowTest::hostileReferencesRefused_data()
     QTest::newRow("deeply nested elements") << "divs.html" << "" << Setup::NestedElements
                                             << "is not shown: its elements nest more than 256 deep.";
     QTest::newRow("too many table cells") << "cells.html" << "" << Setup::ManyCells
-                                          << "is not shown: its tables hold more than 20000 cells.";
+                                          << "is not shown: its tables hold more than 5000 cells.";
     QTest::newRow("mailto link") << "mailto:someone@example.org" << "" << Setup::None
                                  << "mailto:someone@example.org is not followed: it leads out of the reference.";
     QTest::newRow("image at /dev/zero") << images << "/dev/zero" << Setup::None << "/dev/zero " + outside;
