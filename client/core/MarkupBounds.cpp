@@ -54,7 +54,7 @@ constexpr qint64 kCharacterCost = 1;
 constexpr qint64 kWideCharacterCost = 4;
 // Of a tag, for every this many characters (its attributes are read, and
 // a style attribute parsed); of a style sheet, for every character.
-constexpr qint64 kTagCharactersPerCost = 4;
+constexpr qint64 kTagCharactersPerCost = 2;
 constexpr qint64 kStyleSheetCharacterCost = 1;
 constexpr qint64 kBlockCost = 14;
 constexpr qint64 kLineBreakCost = 17;

@@ -12,8 +12,8 @@ namespace lulib {
 // marks), and with the square of the items of one list. A page is looked
 // through once, before any of it is laid out, and refused past these
 // bounds, far above the reference's own pages (at most 11 elements deep,
-// one table level, 1,315 cells, one image, lists of 150 items and runs of
-// 60 characters).
+// one table level, 1,315 cells, one image, lists of 160 items and runs of
+// 70 characters).
 inline constexpr int kMaxElementNesting = 256;
 inline constexpr int kMaxTableNesting = 4;
 // A cell inside n tables is laid out 2^(n-1) times and counts so often.
@@ -27,8 +27,8 @@ inline constexpr int kMaxListItems = 1000;
 // break, element, cell and change of writing direction, and each
 // paragraph's length times its longest run, each character of its tags and
 // style sheets, weighed by what it takes the browser (about a microsecond on
-// a loaded machine each); about a third of a second on an idle one, three
-// times the reference's largest page.
+// a loaded machine each); about a third of a second on an idle one, two and
+// a half times the reference's largest page.
 inline constexpr qint64 kMaxLayoutCost = 800000;
 
 enum class MarkupRefusal {
