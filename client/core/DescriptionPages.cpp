@@ -1,5 +1,6 @@
 #include "DescriptionPages.h"
 
+#include "SafeFolders.h"
 #include "ShownText.h"
 
 #include <QCoreApplication>
@@ -61,12 +62,25 @@ QString FindNearDirectory(const QString& start, const QString& name, int levels)
     QDir directory(start);
     for (int level = 0; level < levels; ++level) {
         QDir candidate = directory;
-        if (candidate.cd(name) && candidate.exists())
+        // Above the program's own folder the climb may reach folders that
+        // anyone can create in (a build below /tmp reaches /tmp/doc): one
+        // there is taken only when no other user can have put it there or
+        // changed it; otherwise the climb goes on as if it were not there.
+        if (candidate.cd(name) && candidate.exists() && (level == 0 || IsSafeFromOtherUsers(candidate.absolutePath())))
             return candidate.absolutePath();
         if (!directory.cdUp())
             break;
     }
     return QString();
+}
+
+QString FindHelpEntryPage(const QString& start)
+{
+    const QString doc = FindNearDirectory(start, QStringLiteral("doc"), 5);
+    if (doc.isEmpty())
+        return QString();
+    const QString page = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));
+    return QFileInfo(page).isFile() ? page : QString();
 }
 
 bool IsSafePathPart(const QString& part)

@@ -16,8 +16,14 @@ void SetPageSearchStart(const QString& directory);
 
 // Climbs from 'start' through 'levels' directories (the start counts as
 // the first) and gives the absolute path of the first 'name' subdirectory
-// that exists; empty when none does.
+// that exists, and that above 'start' is safe from other users
+// (SafeFolders.h); empty when none is.
 QString FindNearDirectory(const QString& start, const QString& name, int levels);
+
+// The help is the library's HTML API reference in "doc", found up to five
+// levels up from 'start'; the entry page's path, or empty when "doc" or its
+// entry page is missing.
+QString FindHelpEntryPage(const QString& start);
 
 // One component of a page path: not empty, not "." or "..", and no "/",
 // "\\", NUL or other control character.

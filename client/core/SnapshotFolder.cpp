@@ -1,5 +1,7 @@
 #include "SnapshotFolder.h"
 
+#include "FileDescriptor.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -64,26 +66,6 @@ std::optional<std::vector<std::string>> EntryNames(int directory)
     return names;
 }
 
-class CDescriptor
-{
-public:
-    explicit CDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~CDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CDescriptor(const CDescriptor&) = delete;
-    CDescriptor& operator=(const CDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Opens a folder inside parent for removal: never through a link, and only
 // a folder of this user on the same file system (a mount inside stays).
 int OpenOwnFolder(int parent, const char* name, dev_t device)
@@ -117,7 +99,7 @@ bool CanRemoveContents(int folder, dev_t device, int depth)
             continue;
         if (depth >= kStaleFolderMaxDepth)
             return false;
-        const CDescriptor inner(OpenOwnFolder(folder, entry.c_str(), device));
+        const CFileDescriptor inner(OpenOwnFolder(folder, entry.c_str(), device));
         if (inner.Get() < 0 || !CanRemoveContents(inner.Get(), device, depth + 1))
             return false;
     }
@@ -140,7 +122,7 @@ bool RemoveContents(int folder, dev_t device, int depth, const char* last)
         if (S_ISDIR(status.st_mode)) {
             if (depth >= kStaleFolderMaxDepth)
                 return false;
-            const CDescriptor inner(OpenOwnFolder(folder, entry.c_str(), device));
+            const CFileDescriptor inner(OpenOwnFolder(folder, entry.c_str(), device));
             if (inner.Get() < 0 || !RemoveContents(inner.Get(), device, depth + 1, nullptr)
                 || ::unlinkat(folder, entry.c_str(), AT_REMOVEDIR) != 0)
                 return false;
@@ -154,13 +136,13 @@ bool RemoveContents(int folder, dev_t device, int depth, const char* last)
 bool RemoveIfStale(int tempDir, const std::string& name)
 {
     // O_NOFOLLOW: a link of the folder's name is not a folder of ours.
-    const CDescriptor folder(::openat(tempDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const CFileDescriptor folder(::openat(tempDir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (folder.Get() < 0 || ::fstat(folder.Get(), &status) != 0 || status.st_uid != ::geteuid())
         return false;
     const dev_t device = status.st_dev;
     // No lock file: not a folder this program made, or one still being made.
-    const CDescriptor lock(::openat(folder.Get(), kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const CFileDescriptor lock(::openat(folder.Get(), kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (lock.Get() < 0 || ::fstat(lock.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     // Held: its run still goes. Taken here, it also keeps another run's
@@ -208,7 +190,7 @@ CSnapshotFolder::~CSnapshotFolder()
 
 int RemoveStaleSnapshotFolders()
 {
-    const CDescriptor tempDir(
+    const CFileDescriptor tempDir(
         ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (tempDir.Get() < 0)
         return 0;

@@ -1,28 +1,25 @@
-// Description pages and help: finding "defs" and "doc" near the program,
-// the checked page paths for names that come from devices and files, the
-// pages in the window (also as the selection, the connection and the
-// lighthead change), and F1 with no, a failing or a working stand-in viewer
-// on PATH.
-#include "CHelpWindow.h"
-#include "CReferenceBrowser.h"
-#include "ChildProcesses.h"
+// Description pages: finding "defs" and "doc" near the program, the checked
+// page paths for names that come from devices and files, and the pages in
+// the window (also as the selection, the connection and the lighthead
+// change).
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
-#include "HelpViewer.h"
 #include "LightheadImage.h"
-#include "OutsideViewer.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
 #include "sim/CSerialLuxDeviceSim.h"
 
-#include <QAction>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -56,6 +53,9 @@ private slots:
 
     void directoriesFoundNearTheProgram_data();
     void directoriesFoundNearTheProgram();
+    void folderOthersMayChangeIsPassedOver_data();
+    void folderOthersMayChangeIsPassedOver();
+    void plantedDefsPassedOver();
     void pagePartsChecked_data();
     void pagePartsChecked();
     void controllerPagePaths_data();
@@ -71,11 +71,6 @@ private slots:
     void pagesFollowTheirLinks_data();
     void pagesFollowTheirLinks();
     void unchangedPageIsNotLoadedAgain();
-
-    void helpShownInTheProgramsOwnWindow_data();
-    void helpShownInTheProgramsOwnWindow();
-    void helpWithoutReferenceStartsNothing();
-    void builtReferenceOpensOnItsMainPage();
 
 private:
     // A program directory "inst/a/b/c/bin" inside the temporary directory.
@@ -93,13 +88,8 @@ private:
     bool RunStep(const QString& action);
     // The page and its link as they should be: the file's own text, or nothing.
     void CheckPage(const char* linkName, const char* browserName, const QString& kind, const QString& page);
-    enum class Viewer { None, Failing, Recording };
-    // PATH with only the stand-in's folder; the file a recording viewer
-    // appends its arguments to, one a line.
-    QString InstallStubViewer(Viewer viewer = Viewer::Recording);
 
     QTemporaryDir m_dir;
-    QByteArray m_path;
     std::unique_ptr<sim::CNetworkProtocolSim> m_device;
     std::vector<std::unique_ptr<sim::CNetworkProtocolSim>> m_stepDevices;
     std::unique_ptr<sim::CSerialLuxDeviceSim> m_serial;
@@ -111,7 +101,6 @@ void ClientPagesTest::initTestCase()
 {
     QString reason;
     QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
-    m_path = qgetenv("PATH");
 }
 
 void ClientPagesTest::init()
@@ -131,7 +120,6 @@ void ClientPagesTest::cleanup()
     m_serial.reset();
     m_ports.reset();
     SetPageSearchStart(QString());
-    qputenv("PATH", m_path);
     ResetModal();
 }
 
@@ -162,6 +150,92 @@ void ClientPagesTest::directoriesFoundNearTheProgram()
     QDir(placed).removeRecursively();
     QVERIFY(WriteFile(placed, "x"));
     QCOMPARE(FindNearDirectory(ProgramDir(), name, levels), QString());
+}
+
+namespace {
+
+// A user the tests do not run as.
+constexpr uid_t kOtherUser = 65534;
+
+bool SetOwnerAndMode(const QString& path, uid_t owner, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::lchown(name.constData(), owner, gid_t(-1)) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+} // namespace
+
+void ClientPagesTest::folderOthersMayChangeIsPassedOver_data()
+{
+    // "doc" one level above the program, in the folder "c"; a good one
+    // further up, in "a", where the search goes on to.
+    QTest::addColumn<QString>("placedIn");   // relative to the program's directory
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("changed");    // a folder above it, relative to the program's directory
+    QTest::addColumn<int>("changedOwner");
+    QTest::addColumn<int>("changedMode");
+    QTest::addColumn<bool>("taken");
+    const int root = 0;
+    const int other = int(kOtherUser);
+    QTest::newRow("ours") << ".." << root << 0755 << ".." << root << 0755 << true;
+    QTest::newRow("another user's") << ".." << other << 0755 << ".." << root << 0755 << false;
+    QTest::newRow("world-writable") << ".." << root << 0777 << ".." << root << 0755 << false;
+    QTest::newRow("group-writable") << ".." << root << 0775 << ".." << root << 0755 << false;
+    QTest::newRow("sticky and world-writable") << ".." << root << 01777 << ".." << root << 0755 << false;
+    QTest::newRow("ours in a world-writable folder") << ".." << root << 0755 << ".." << root << 0777 << false;
+    QTest::newRow("ours in a folder another user owns") << ".." << root << 0755 << ".." << other << 0755 << false;
+    // As in /tmp: no one else may rename or remove it.
+    QTest::newRow("ours in a sticky world-writable folder") << ".." << root << 0755 << ".." << root << 01777 << true;
+    QTest::newRow("another user's in a sticky folder") << ".." << other << 0755 << ".." << root << 01777 << false;
+    QTest::newRow("ours in another user's sticky folder") << ".." << root << 0755 << ".." << other << 01777 << false;
+    QTest::newRow("a folder further up world-writable") << ".." << root << 0755 << "../.." << root << 0777 << false;
+    // The program's own folder is as much the program's as its file.
+    QTest::newRow("another user's beside the program") << "." << other << 0777 << "." << root << 0755 << true;
+}
+
+void ClientPagesTest::folderOthersMayChangeIsPassedOver()
+{
+    QFETCH(QString, placedIn);
+    QFETCH(int, owner);
+    QFETCH(int, mode);
+    QFETCH(QString, changed);
+    QFETCH(int, changedOwner);
+    QFETCH(int, changedMode);
+    QFETCH(bool, taken);
+    const QString good = m_dir.filePath(QStringLiteral("inst/a/doc"));
+    const QString planted = QDir::cleanPath(ProgramDir() + QLatin1Char('/') + placedIn + QStringLiteral("/doc"));
+    QVERIFY(QDir().mkpath(good));
+    QVERIFY(QDir().mkpath(planted));
+    QVERIFY(SetOwnerAndMode(planted, uid_t(owner), mode_t(mode)));
+    QVERIFY(SetOwnerAndMode(QDir::cleanPath(ProgramDir() + QLatin1Char('/') + changed), uid_t(changedOwner),
+                            mode_t(changedMode)));
+    QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
+
+    // Reached through a link of ours, and through one of another user's.
+    QVERIFY(SetOwnerAndMode(planted, 0, 0755));
+    const QString linked = m_dir.filePath(QStringLiteral("linked"));
+    QVERIFY(QDir().mkpath(linked));
+    QVERIFY(SetOwnerAndMode(linked, uid_t(owner), mode_t(mode)));
+    QVERIFY(QDir(planted).removeRecursively());
+    QVERIFY(QFile::link(linked, planted));
+    QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
+    QVERIFY(SetOwnerAndMode(linked, 0, 0755));
+    QVERIFY(::lchown(QFile::encodeName(planted).constData(), kOtherUser, gid_t(-1)) == 0);
+    QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), placedIn == QLatin1String(".") ? planted : good);
+}
+
+void ClientPagesTest::plantedDefsPassedOver()
+{
+    // Another user's "defs" above the program, and ours further up.
+    const QString planted = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/controllers/brivona/ENLU1.htm"));
+    const QString page = m_dir.filePath(QStringLiteral("inst/a/b/defs/controllers/brivona/ENLU1.htm"));
+    QVERIFY(WriteFile(planted, "<html><body><p>A planted page</p></body></html>"));
+    QVERIFY(WriteFile(page, "<html><body><p>The ENLU1 page</p></body></html>"));
+    QVERIFY(SetOwnerAndMode(m_dir.filePath(QStringLiteral("inst/a/b/c/defs")), kOtherUser, 0755));
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text(), QUrl::fromLocalFile(page).toString());
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(), QStringLiteral("The ENLU1 page"));
 }
 
 void ClientPagesTest::pagePartsChecked_data()
@@ -488,138 +562,6 @@ void ClientPagesTest::unchangedPageIsNotLoadedAgain()
     QVERIFY(RunStep(QStringLiteral("select A")));
     QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_lightDescBrowser")->toPlainText(),
              QStringLiteral("The new LH-2 page"));
-}
-
-QString ClientPagesTest::InstallStubViewer(Viewer viewer)
-{
-    const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
-    const QString record = m_dir.filePath(QStringLiteral("viewer-arguments.txt"));
-    QDir().mkpath(bin);
-    const QString stub = bin + QStringLiteral("/xdg-open");
-    QByteArray script;
-    if (viewer == Viewer::Recording) {
-        script = QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '") + QFile::encodeName(record) +
-                 "'\n";
-    } else if (viewer == Viewer::Failing) {
-        // What xdg-open does on a desktop without a web browser.
-        script = "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n";
-    }
-    if (!script.isEmpty()) {
-        WriteFile(stub, script);
-        QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    // Only the stand-in's folder: the machine's own xdg-open stays out.
-    qputenv("PATH", QFile::encodeName(bin));
-    return record;
-}
-
-void ClientPagesTest::helpShownInTheProgramsOwnWindow_data()
-{
-    QTest::addColumn<int>("viewer");
-    QTest::newRow("no xdg-open on PATH") << int(Viewer::None);
-    QTest::newRow("xdg-open fails") << int(Viewer::Failing);
-    QTest::newRow("xdg-open works") << int(Viewer::Recording);
-}
-
-void ClientPagesTest::helpShownInTheProgramsOwnWindow()
-{
-    QFETCH(int, viewer);
-    const QString entry = m_dir.filePath(QStringLiteral("inst/doc/LuLibSDK_API.html"));
-    const QString index = m_dir.filePath(QStringLiteral("inst/doc/index.html"));
-    QVERIFY(WriteFile(entry, "<html><body><p>The reference starts at <a href=\"index.html\">index.html</a>.</p>"
-                             "</body></html>"));
-    QVERIFY(WriteFile(index, "<html><body><h1>LuLibSDK functions</h1></body></html>"));
-    QCOMPARE(FindHelpEntryPage(ProgramDir()), entry);
-    const QString record = InstallStubViewer(Viewer(viewer));
-    const QSet<qint64> children = ChildProcesses();
-    m_window = std::make_unique<CLuLibClient>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_logList"), Qt::Key_F1);
-
-    auto* help = m_window->findChild<CHelpWindow*>();
-    QVERIFY(help);
-    QVERIFY(help->isVisible());
-    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
-    QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")
-                ->toPlainText()
-                .startsWith(QLatin1String("The reference starts at")));
-    // Its link followed in the window, with the keyboard, and back again.
-    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
-    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
-    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(index));
-    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("LuLibSDK functions"));
-    QVERIFY(test::Child<QPushButton>(*help, "m_backButton")->isEnabled());
-    test::Child<QPushButton>(*help, "m_backButton")->click();
-    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
-
-    // F1 itself starts nothing; the outside viewer is offered only where
-    // there is one, with the page shown as its one argument.
-    QVERIFY(!QFileInfo::exists(record));
-    QCOMPARE(test::Child<QPushButton>(*help, "m_outsideButton")->isVisible(), Viewer(viewer) != Viewer::None);
-    if (Viewer(viewer) == Viewer::Recording) {
-        // Once no viewer is left, every one started has written its line:
-        // the button's is the only one.
-        test::Child<QPushButton>(*help, "m_outsideButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), 5000);
-        QFile file(record);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
-    } else if (Viewer(viewer) == Viewer::Failing) {
-        // Its failure is told in the window, which stays on its page.
-        test::Child<QPushButton>(*help, "m_outsideButton")->click();
-        const QLabel* message = help->findChild<QLabel*>(QStringLiteral("m_messageLabel"));
-        QVERIFY(message);
-        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), int(TimeBoundMs(500)));
-        QCOMPARE(message->text(), QStringLiteral("No web browser could be started: xdg-open ended with exit status 3."));
-        QVERIFY(help->isVisible());
-        QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
-    }
-    // F1 again brings the same window back.
-    help->close();
-    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
-    QCOMPARE(m_window->findChildren<CHelpWindow*>().size(), 1);
-    QVERIFY(help->isVisible());
-}
-
-void ClientPagesTest::helpWithoutReferenceStartsNothing()
-{
-    // "doc" without its entry page, and no "doc" at all.
-    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("inst/doc"))));
-    const QString record = InstallStubViewer();
-    const QSet<qint64> children = ChildProcesses();
-    m_window = std::make_unique<CLuLibClient>();
-    QVERIFY(!ShowHelp(m_window.get(), ProgramDir()));
-    QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
-    m_window->findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();
-    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
-    // A viewer started through the same PATH marks the end: once none is
-    // left, its argument is the only one recorded.
-    COutsideViewer marker(nullptr);
-    QVERIFY(marker.Start(QStringLiteral("marker")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), int(TimeBoundMs(2000)));
-    QFile file(record);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("marker\n"));
-    QVERIFY(!m_window->findChild<CHelpWindow*>());
-}
-
-void ClientPagesTest::builtReferenceOpensOnItsMainPage()
-{
-    // The reference this build made: its entry page must read as the
-    // reference itself in the help window, which follows no redirects, and
-    // lead on to the header's page with every function.
-    const QString entry = QDir(QStringLiteral(LULIB_BUILT_DOC_DIR)).filePath(QStringLiteral("LuLibSDK_API.html"));
-    if (!QFileInfo::exists(entry))
-        QSKIP("the build made no API reference (no doxygen)");
-    CHelpWindow help(nullptr);
-    help.ShowPage(entry);
-    const QString text = test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText();
-    QVERIFY2(text.contains(QLatin1String("LuLibSDK API reference")), qPrintable(text.left(500)));
-    QVERIFY2(text.contains(QLatin1String("LuLibSDK.h")), qPrintable(text.left(500)));
-    test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl(QStringLiteral("LuLibSDK_8h.html")));
-    QVERIFY(
-        test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText().contains(QLatin1String("lulib_InitLuLibAPI")));
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientPagesTest)

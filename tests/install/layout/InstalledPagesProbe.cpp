@@ -3,7 +3,6 @@
 // program's directory, a controller page, a lighthead page and the help's
 // entry page, one "name: path" line each (empty when not found).
 #include "DescriptionPages.h"
-#include "HelpViewer.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,6 @@
 #include "CReferenceBrowser.h"
 
 #include "MarkupBounds.h"
-#include "ReferenceFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -42,7 +41,7 @@ CReferenceBrowser::CReferenceBrowser(QWidget* parent) : QTextBrowser(parent)
 
 void CReferenceBrowser::SetReference(const QString& entryPage)
 {
-    m_root = ReferenceRootOf(entryPage);
+    m_root = CReferenceRoot(entryPage);
 }
 
 QString CReferenceBrowser::CheckedPage(const QUrl& url, QString* why) const

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ReferenceFiles.h"
+
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
 
 namespace lulib {
-
-enum class ReferenceRefusal;
 
 // The text browser of the help window: it shows the API reference and
 // nothing else. Pages, style sheets and images load only from regular files
@@ -27,7 +27,7 @@ public:
 
     // The folder whose files may be shown: the entry page's.
     void SetReference(const QString& entryPage);
-    const QString& Root() const { return m_root; }
+    const CReferenceRoot& Root() const { return m_root; }
 
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -47,7 +47,7 @@ private:
     void RefuseResource(const QUrl& what, const QString& why);
     void RefuseResource(const QUrl& what, ReferenceRefusal refusal);
 
-    QString m_root;
+    CReferenceRoot m_root;
     // The page doSetSource checked and read, handed to the browser's load.
     QUrl m_checkedUrl;
     QString m_checkedPage;

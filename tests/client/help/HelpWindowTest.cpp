@@ -9,7 +9,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
-#include "MarkupBounds.h"
+#include "RepeatedMarkup.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
 
@@ -24,6 +24,11 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace lulib;
@@ -33,20 +38,6 @@ namespace {
 
 const QByteArray kSecret = "the secret text";
 const QSize kSecretImageSize(37, 23);
-
-QByteArray Repeated(const QByteArray& part, int times)
-{
-    QByteArray text;
-    text.reserve(part.size() * times);
-    for (int i = 0; i < times; ++i)
-        text += part;
-    return text;
-}
-
-QByteArray Nested(const QByteArray& open, const QByteArray& close, int depth)
-{
-    return Repeated(open, depth) + "x" + Repeated(close, depth);
-}
 
 bool WriteImage(const QString& path, const QSize& size)
 {
@@ -62,7 +53,7 @@ enum class Setup { None, SymlinkOut, Fifos, Folder, HugePage, NestedTables, Nest
                    WideImage, ManyImages };
 Q_DECLARE_METATYPE(Setup)
 
-class ClientHelpWindowTest : public QObject
+class HelpWindowTest : public QObject
 {
     Q_OBJECT
 
@@ -71,8 +62,6 @@ private slots:
     void init();
     void cleanup();
 
-    void markupLookedThroughAsTheBrowserReadsIt_data();
-    void markupLookedThroughAsTheBrowserReadsIt();
     void hostileReferencesRefused_data();
     void hostileReferencesRefused();
     void linkOutOpensOnlyOnTheUsersWord_data();
@@ -80,6 +69,7 @@ private slots:
     void browserThatCannotStartIsSaid_data();
     void browserThatCannotStartIsSaid();
     void referenceReachedThroughALinkOpens();
+    void folderSwappedForALinkIsNotFollowedOut();
     void builtReferenceShownWholeWithItsLinks();
 
 private:
@@ -103,14 +93,14 @@ private:
     std::unique_ptr<CModalRecorder> m_modal;
 };
 
-void ClientHelpWindowTest::initTestCase()
+void HelpWindowTest::initTestCase()
 {
     QString reason;
     QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
     m_path = qgetenv("PATH");
 }
 
-void ClientHelpWindowTest::init()
+void HelpWindowTest::init()
 {
     QVERIFY(m_dir.isValid());
     QDir(m_dir.path()).removeRecursively();
@@ -121,7 +111,7 @@ void ClientHelpWindowTest::init()
     m_modal = std::make_unique<CModalRecorder>();
 }
 
-void ClientHelpWindowTest::cleanup()
+void HelpWindowTest::cleanup()
 {
     m_window.reset();
     m_modal.reset();
@@ -129,7 +119,7 @@ void ClientHelpWindowTest::cleanup()
     qputenv("PATH", m_path);
 }
 
-bool ClientHelpWindowTest::MakeReference(const QString& link, const QString& image, Setup setup)
+bool HelpWindowTest::MakeReference(const QString& link, const QString& image, Setup setup)
 {
     QString href = link;
     href.replace(QLatin1String("@OUT@"), Outside());
@@ -185,7 +175,7 @@ bool ClientHelpWindowTest::MakeReference(const QString& link, const QString& ima
     return false;
 }
 
-void ClientHelpWindowTest::InstallViewer(const QByteArray& then)
+void HelpWindowTest::InstallViewer(const QByteArray& then)
 {
     const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
     QDir().mkpath(bin);
@@ -197,13 +187,13 @@ void ClientHelpWindowTest::InstallViewer(const QByteArray& then)
     qputenv("PATH", QFile::encodeName(bin));
 }
 
-QByteArray ClientHelpWindowTest::Recorded() const
+QByteArray HelpWindowTest::Recorded() const
 {
     QFile file(Record());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-CHelpWindow* ClientHelpWindowTest::OpenHelp()
+CHelpWindow* HelpWindowTest::OpenHelp()
 {
     m_window = std::make_unique<CLuLibClient>();
     m_window->show();
@@ -214,60 +204,7 @@ CHelpWindow* ClientHelpWindowTest::OpenHelp()
     return help;
 }
 
-void ClientHelpWindowTest::markupLookedThroughAsTheBrowserReadsIt_data()
-{
-    QTest::addColumn<QByteArray>("html");
-    QTest::addColumn<int>("refusal");
-    const int none = int(MarkupRefusal::None);
-    const int deep = int(MarkupRefusal::ElementsTooDeep);
-    const int tables = int(MarkupRefusal::TablesTooDeep);
-    const QByteArray table = "<table><tr><td>";
-    const QByteArray tableEnd = "</td></tr></table>";
-    QTest::newRow("elements at the bound") << Nested("<div>", "</div>", kMaxElementNesting) << none;
-    QTest::newRow("elements past it") << Nested("<div>", "</div>", kMaxElementNesting + 1) << deep;
-    QTest::newRow("tables at the bound") << Nested(table, tableEnd, kMaxTableNesting) << none;
-    QTest::newRow("tables past it") << Nested(table, tableEnd, kMaxTableNesting + 1) << tables;
-    QTest::newRow("unclosed tables") << Repeated(table, kMaxTableNesting + 1) << tables;
-    // What a page leaves open, the next of its kind ends.
-    QTest::newRow("open paragraphs") << Repeated("<p>text", 5000) << none;
-    QTest::newRow("open list items") << "<ul>" + Repeated("<li>item", 5000) + "</ul>" << none;
-    QTest::newRow("open cells and rows") << "<table>" + Repeated("<tr><td>a<td>b", 5000) + "</table>" << none;
-    QTest::newRow("open definitions") << "<dl>" + Repeated("<dt>term<dd>text", 5000) + "</dl>" << none;
-    QTest::newRow("paragraphs before blocks") << Repeated("<p>text<div>block</div>", 5000) << none;
-    QTest::newRow("void and self-closed") << Repeated("<br><img src=\"x.png\"><hr/><span/>", 300) << none;
-    QTest::newRow("closing tag ends what is open inside")
-        << Repeated("<div><span><b>" + QByteArray("text") + "</div>", 5000) << none;
-    QTest::newRow("stray closing tags") << Repeated("</div></table>", 5000) << none;
-    QTest::newRow("markup in a comment") << "<!--" + Repeated(table, 100) + "-->" << none;
-    QTest::newRow("markup in a script") << "<script>" + Repeated(table, 100) + "</script>" << none;
-    QTest::newRow("markup in a style") << "<STYLE>" + Repeated("<div>", 1000) + "</style>" << none;
-    QTest::newRow("'>' inside a quoted value") << Repeated("<a title=\"<table>\" href='x>y'>a</a>", 1000) << none;
-    QTest::newRow("upper case") << Nested("<DIV>", "</div>", kMaxElementNesting + 1) << deep;
-    QTest::newRow("cells at the bound") << "<table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells)) + "</table>"
-                                        << none;
-    QTest::newRow("cells past it") << "<table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells) + 1)
-                                          + "</table>"
-                                   << int(MarkupRefusal::TooManyCells);
-    // A cell inside two tables is laid out twice.
-    QTest::newRow("nested cells count twice")
-        << "<table><tr><td><table>" + Repeated("<tr><td>a</td></tr>", int(kMaxLaidOutCells) / 2) + "</table>"
-               + tableEnd
-        << int(MarkupRefusal::TooManyCells);
-    QTest::newRow("images at the bound") << Repeated("<img src=\"a.png\">", kMaxImages) << none;
-    QTest::newRow("images past it") << Repeated("<img src=\"a.png\">", kMaxImages + 1)
-                                    << int(MarkupRefusal::TooManyImages);
-    QTest::newRow("lone '<'") << Repeated("a < b <", 1000) << none;
-    QTest::newRow("unterminated tag") << QByteArray("<div class=\"x") << none;
-}
-
-void ClientHelpWindowTest::markupLookedThroughAsTheBrowserReadsIt()
-{
-    QFETCH(QByteArray, html);
-    QFETCH(int, refusal);
-    QCOMPARE(int(CheckMarkupBounds(QString::fromUtf8(html))), refusal);
-}
-
-void ClientHelpWindowTest::hostileReferencesRefused_data()
+void HelpWindowTest::hostileReferencesRefused_data()
 {
     QTest::addColumn<QString>("link");       // in the entry page; @OUT@ is a folder beside the reference
     QTest::addColumn<QString>("image");      // when set, the link goes to a page showing this image
@@ -293,7 +230,7 @@ void ClientHelpWindowTest::hostileReferencesRefused_data()
     QTest::newRow("deeply nested elements") << "divs.html" << "" << Setup::NestedElements
                                             << "is not shown: its elements nest more than 256 deep.";
     QTest::newRow("too many table cells") << "cells.html" << "" << Setup::ManyCells
-                                          << "is not shown: its tables hold more than 20000 cells.";
+                                          << "is not shown: its tables hold more than 5000 cells.";
     QTest::newRow("mailto link") << "mailto:someone@example.org" << "" << Setup::None
                                  << "mailto:someone@example.org is not followed: it leads out of the reference.";
     QTest::newRow("image at /dev/zero") << images << "/dev/zero" << Setup::None << "/dev/zero " + outside;
@@ -309,7 +246,7 @@ void ClientHelpWindowTest::hostileReferencesRefused_data()
                                   << "is not shown: it shows more than 1000 images.";
 }
 
-void ClientHelpWindowTest::hostileReferencesRefused()
+void HelpWindowTest::hostileReferencesRefused()
 {
     QFETCH(QString, link);
     QFETCH(QString, image);
@@ -365,7 +302,7 @@ void ClientHelpWindowTest::hostileReferencesRefused()
     QCOMPARE(m_modal->boxes.size(), 0);
 }
 
-void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
+void HelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
 {
     QTest::addColumn<bool>("viewer");
     QTest::addColumn<int>("answer");
@@ -375,7 +312,7 @@ void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord_data()
     QTest::newRow("no xdg-open") << false << int(QMessageBox::Yes) << false;
 }
 
-void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
+void HelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
 {
     QFETCH(bool, viewer);
     QFETCH(int, answer);
@@ -417,7 +354,7 @@ void ClientHelpWindowTest::linkOutOpensOnlyOnTheUsersWord()
     QVERIFY(label->isHidden());
 }
 
-void ClientHelpWindowTest::browserThatCannotStartIsSaid_data()
+void HelpWindowTest::browserThatCannotStartIsSaid_data()
 {
     QTest::addColumn<QByteArray>("then");     // what the stand-in xdg-open does after it was called
     QTest::addColumn<int>("waitMs");          // how long it takes for that
@@ -433,7 +370,7 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid_data()
     QTest::newRow("browser started") << QByteArray("exit 0") << 0 << "";
 }
 
-void ClientHelpWindowTest::browserThatCannotStartIsSaid()
+void HelpWindowTest::browserThatCannotStartIsSaid()
 {
     QFETCH(QByteArray, then);
     QFETCH(int, waitMs);
@@ -469,7 +406,7 @@ void ClientHelpWindowTest::browserThatCannotStartIsSaid()
     QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
 }
 
-void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
+void HelpWindowTest::referenceReachedThroughALinkOpens()
 {
     // As installed: "doc" beside the program leads to the shared folder.
     const QString shared = m_dir.filePath(QStringLiteral("inst/share/doc/LuLib"));
@@ -487,7 +424,74 @@ void ClientHelpWindowTest::referenceReachedThroughALinkOpens()
     QVERIFY(Message(help)->isHidden());
 }
 
-void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
+void HelpWindowTest::folderSwappedForALinkIsNotFollowedOut()
+{
+    // A folder of the reference and a link to a folder outside it trade
+    // places over and over while the window follows a link into the
+    // folder: its page and image are the reference's or refused, never
+    // what lies outside.
+    QVERIFY(MakeReference(QStringLiteral("sub/page.html"), QString(), Setup::None));
+    const QSize pictureSize(5, 7);
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/sub/page.html"),
+                      "<html><body><p>The folder's page <img src=\"picture.png\"></p></body></html>"));
+    QVERIFY(WriteImage(Reference() + QStringLiteral("/sub/picture.png"), pictureSize));
+    QVERIFY(QFile::copy(Outside() + QStringLiteral("/secret.html"), Outside() + QStringLiteral("/page.html")));
+    QVERIFY(QFile::copy(Outside() + QStringLiteral("/secret.png"), Outside() + QStringLiteral("/picture.png")));
+    QVERIFY(QFile::link(Outside(), Reference() + QStringLiteral("/swap")));
+    const QByteArray folder = QFile::encodeName(Reference() + QStringLiteral("/sub"));
+    const QByteArray link = QFile::encodeName(Reference() + QStringLiteral("/swap"));
+    const auto exchange = [&] {
+        return ::renameat2(AT_FDCWD, folder.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE) == 0;
+    };
+    QVERIFY2(exchange() && exchange(), "the file system exchanges no names");
+
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    const QUrl entry = QUrl::fromLocalFile(Entry());
+    const QUrl picture = QUrl::fromLocalFile(Reference() + QStringLiteral("/sub/picture.png"));
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        // Bounded by the clicks below; ends with the folder in its place.
+        while (!stop.load() && swaps.load() < 100000000 && exchange())
+            ++swaps;
+        if (swaps.load() % 2 != 0 && exchange())
+            ++swaps;
+    });
+    int clicks = 0;
+    int shown = 0;
+    QString leaked;
+    QElapsedTimer clock;
+    clock.start();
+    while (clicks < 3000 && clock.elapsed() < 20000 && leaked.isEmpty()) {
+        ++clicks;
+        browser->setSource(entry);
+        emit browser->anchorClicked(QUrl(QStringLiteral("sub/page.html")));
+        browser->document()->size();   // laid out, its image loaded
+        const QString text = browser->toPlainText();
+        const QImage image = browser->document()->resource(QTextDocument::ImageResource, picture).value<QImage>();
+        if (text.contains(QString::fromLatin1(kSecret)))
+            leaked = QStringLiteral("the page outside, at click %1").arg(clicks);
+        else if (image.size() == kSecretImageSize)
+            leaked = QStringLiteral("the image outside, at click %1").arg(clicks);
+        if (text.startsWith(QLatin1String("The folder's page")))
+            ++shown;
+    }
+    stop = true;
+    swapper.join();
+    QVERIFY2(leaked.isEmpty(), qPrintable(leaked));
+    qInfo("%d clicks, %d pages shown, %ld swaps", clicks, shown, swaps.load());
+    QVERIFY(swaps.load() > 0);
+    // Once it holds still, the folder's page and image are shown again.
+    browser->setSource(entry);
+    emit browser->anchorClicked(QUrl(QStringLiteral("sub/page.html")));
+    browser->document()->size();
+    QVERIFY(browser->toPlainText().startsWith(QLatin1String("The folder's page")));
+    QCOMPARE(browser->document()->resource(QTextDocument::ImageResource, picture).value<QImage>().size(), pictureSize);
+}
+
+void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
 {
     const QString doc = QStringLiteral(LULIB_BUILT_DOC_DIR);
     const QString entry = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));
@@ -531,5 +535,5 @@ void ClientHelpWindowTest::builtReferenceShownWholeWithItsLinks()
     QVERIFY(!linked.isEmpty());
 }
 
-LULIB_CLIENT_TEST_MAIN(ClientHelpWindowTest)
-#include "ClientHelpWindowTest.moc"
+LULIB_CLIENT_TEST_MAIN(HelpWindowTest)
+#include "HelpWindowTest.moc"

@@ -6,11 +6,6 @@ class QWidget;
 
 namespace lulib {
 
-// The help is the library's HTML API reference in "doc", found up to five
-// levels up from the program; the entry page's path, or empty when "doc"
-// or its entry page is missing.
-QString FindHelpEntryPage(const QString& start);
-
 // Shows the reference's entry page in the program's own help window (one
 // per 'parent', made on first use), so that it reads on a machine without
 // a web browser. Nothing is shown or started without a reference; false

@@ -1,0 +1,237 @@
+// F1 in the main window: the reference shown in the program's own help
+// window, with no, a failing or a working stand-in viewer on PATH; nothing
+// without a reference; the reference this build made on its main page.
+#include "CHelpWindow.h"
+#include "CReferenceBrowser.h"
+#include "ChildProcesses.h"
+#include "ClientSimFixture.h"
+#include "ClientTestMain.h"
+#include "DescriptionPages.h"
+#include "HelpViewer.h"
+#include "OutsideViewer.h"
+#include "TimeBound.h"
+#include "WindowChild.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <unistd.h>
+
+using namespace lulib;
+using namespace lulib::test;
+
+class ShowHelpTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void helpShownInTheProgramsOwnWindow_data();
+    void helpShownInTheProgramsOwnWindow();
+    void helpWithoutReferenceStartsNothing();
+    void plantedReferencePassedOver();
+    void builtReferenceOpensOnItsMainPage();
+
+private:
+    // A program directory "inst/a/b/c/bin" inside the temporary directory.
+    QString ProgramDir() const { return m_dir.filePath(QStringLiteral("inst/a/b/c/bin")); }
+    enum class Viewer { None, Failing, Recording };
+    // PATH with only the stand-in's folder; the file a recording viewer
+    // appends its arguments to, one a line.
+    QString InstallStubViewer(Viewer viewer = Viewer::Recording);
+
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    std::unique_ptr<CLuLibClient> m_window;
+};
+
+void ShowHelpTest::initTestCase()
+{
+    QString reason;
+    QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
+    m_path = qgetenv("PATH");
+}
+
+void ShowHelpTest::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(ProgramDir()));
+    SetPageSearchStart(ProgramDir());
+    AnswerBoxesWithYes(nullptr);
+}
+
+void ShowHelpTest::cleanup()
+{
+    m_window.reset();
+    SetPageSearchStart(QString());
+    qputenv("PATH", m_path);
+    ResetModal();
+}
+
+QString ShowHelpTest::InstallStubViewer(Viewer viewer)
+{
+    const QString bin = m_dir.filePath(QStringLiteral("stubbin"));
+    const QString record = m_dir.filePath(QStringLiteral("viewer-arguments.txt"));
+    QDir().mkpath(bin);
+    const QString stub = bin + QStringLiteral("/xdg-open");
+    QByteArray script;
+    if (viewer == Viewer::Recording) {
+        script = QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '") + QFile::encodeName(record) +
+                 "'\n";
+    } else if (viewer == Viewer::Failing) {
+        // What xdg-open does on a desktop without a web browser.
+        script = "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n";
+    }
+    if (!script.isEmpty()) {
+        WriteFile(stub, script);
+        QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Only the stand-in's folder: the machine's own xdg-open stays out.
+    qputenv("PATH", QFile::encodeName(bin));
+    return record;
+}
+
+void ShowHelpTest::helpShownInTheProgramsOwnWindow_data()
+{
+    QTest::addColumn<int>("viewer");
+    QTest::newRow("no xdg-open on PATH") << int(Viewer::None);
+    QTest::newRow("xdg-open fails") << int(Viewer::Failing);
+    QTest::newRow("xdg-open works") << int(Viewer::Recording);
+}
+
+void ShowHelpTest::helpShownInTheProgramsOwnWindow()
+{
+    QFETCH(int, viewer);
+    const QString entry = m_dir.filePath(QStringLiteral("inst/doc/LuLibSDK_API.html"));
+    const QString index = m_dir.filePath(QStringLiteral("inst/doc/index.html"));
+    QVERIFY(WriteFile(entry, "<html><body><p>The reference starts at <a href=\"index.html\">index.html</a>.</p>"
+                             "</body></html>"));
+    QVERIFY(WriteFile(index, "<html><body><h1>LuLibSDK functions</h1></body></html>"));
+    QCOMPARE(FindHelpEntryPage(ProgramDir()), entry);
+    const QString record = InstallStubViewer(Viewer(viewer));
+    const QSet<qint64> children = ChildProcesses();
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_logList"), Qt::Key_F1);
+
+    auto* help = m_window->findChild<CHelpWindow*>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+    QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")
+                ->toPlainText()
+                .startsWith(QLatin1String("The reference starts at")));
+    // Its link followed in the window, with the keyboard, and back again.
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
+    QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(index));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("LuLibSDK functions"));
+    QVERIFY(test::Child<QPushButton>(*help, "m_backButton")->isEnabled());
+    test::Child<QPushButton>(*help, "m_backButton")->click();
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+
+    // F1 itself starts nothing; the outside viewer is offered only where
+    // there is one, with the page shown as its one argument.
+    QVERIFY(!QFileInfo::exists(record));
+    QCOMPARE(test::Child<QPushButton>(*help, "m_outsideButton")->isVisible(), Viewer(viewer) != Viewer::None);
+    if (Viewer(viewer) == Viewer::Recording) {
+        // Once no viewer is left, every one started has written its line:
+        // the button's is the only one.
+        test::Child<QPushButton>(*help, "m_outsideButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), 5000);
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
+    } else if (Viewer(viewer) == Viewer::Failing) {
+        // Its failure is told in the window, which stays on its page.
+        test::Child<QPushButton>(*help, "m_outsideButton")->click();
+        const QLabel* message = help->findChild<QLabel*>(QStringLiteral("m_messageLabel"));
+        QVERIFY(message);
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), int(TimeBoundMs(500)));
+        QCOMPARE(message->text(), QStringLiteral("No web browser could be started: xdg-open ended with exit status 3."));
+        QVERIFY(help->isVisible());
+        QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+    }
+    // F1 again brings the same window back.
+    help->close();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+    QCOMPARE(m_window->findChildren<CHelpWindow*>().size(), 1);
+    QVERIFY(help->isVisible());
+}
+
+void ShowHelpTest::helpWithoutReferenceStartsNothing()
+{
+    // "doc" without its entry page, and no "doc" at all.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("inst/doc"))));
+    const QString record = InstallStubViewer();
+    const QSet<qint64> children = ChildProcesses();
+    m_window = std::make_unique<CLuLibClient>();
+    QVERIFY(!ShowHelp(m_window.get(), ProgramDir()));
+    QDir(m_dir.filePath(QStringLiteral("inst/doc"))).removeRecursively();
+    m_window->findChild<QAction*>(QStringLiteral("HelpDlg"))->trigger();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+    // A viewer started through the same PATH marks the end: once none is
+    // left, its argument is the only one recorded.
+    COutsideViewer marker(nullptr);
+    QVERIFY(marker.Start(QStringLiteral("marker")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0 && ChildProcessesEndedSince(children), int(TimeBoundMs(2000)));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("marker\n"));
+    QVERIFY(!m_window->findChild<CHelpWindow*>());
+}
+
+void ShowHelpTest::plantedReferencePassedOver()
+{
+    // Another user's "doc" above the program, as one in /tmp would be, and
+    // ours further up: ours is shown and handed to the web browser.
+    const QString planted = m_dir.filePath(QStringLiteral("inst/a/b/c/doc"));
+    const QString entry = m_dir.filePath(QStringLiteral("inst/doc/LuLibSDK_API.html"));
+    QVERIFY(WriteFile(planted + QStringLiteral("/LuLibSDK_API.html"), "<html><body><p>A planted page</p></body></html>"));
+    QVERIFY(::chown(QFile::encodeName(planted).constData(), 65534, gid_t(-1)) == 0);
+    QVERIFY(WriteFile(entry, "<html><body><p>The reference</p></body></html>"));
+    const QString record = InstallStubViewer();
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+    auto* help = m_window->findChild<CHelpWindow*>();
+    QVERIFY(help);
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("The reference"));
+    test::Child<QPushButton>(*help, "m_outsideButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, int(TimeBoundMs(2000)));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
+}
+
+void ShowHelpTest::builtReferenceOpensOnItsMainPage()
+{
+    // The reference this build made: its entry page must read as the
+    // reference itself in the help window, which follows no redirects, and
+    // lead on to the header's page with every function.
+    const QString entry = QDir(QStringLiteral(LULIB_BUILT_DOC_DIR)).filePath(QStringLiteral("LuLibSDK_API.html"));
+    if (!QFileInfo::exists(entry))
+        QSKIP("the build made no API reference (no doxygen)");
+    CHelpWindow help(nullptr);
+    help.ShowPage(entry);
+    const QString text = test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText();
+    QVERIFY2(text.contains(QLatin1String("LuLibSDK API reference")), qPrintable(text.left(500)));
+    QVERIFY2(text.contains(QLatin1String("LuLibSDK.h")), qPrintable(text.left(500)));
+    test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl(QStringLiteral("LuLibSDK_8h.html")));
+    QVERIFY(
+        test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText().contains(QLatin1String("lulib_InitLuLibAPI")));
+}
+
+LULIB_CLIENT_TEST_MAIN(ShowHelpTest)
+#include "ShowHelpTest.moc"
