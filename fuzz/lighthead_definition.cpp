@@ -1,5 +1,6 @@
-// A lighthead definition file as a host loads it into a controller: read in
-// text mode, and on success the lighthead built from it. A file the reader
+// A lighthead definition file as a host loads it into a controller: its
+// document, as LoadLightheadDefFromFile reads it from the file, bounded and
+// parsed, and on success the lighthead built from it. A document the reader
 // takes is then loaded into controllers that take their lighthead from a
 // file (LU6, and HVLUX with 8 current outputs and 4 trigger inputs), with
 // every current and time at its maximum, and the parameter check run in a
@@ -14,29 +15,9 @@
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CLightheadLEDData.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QTemporaryFile>
-
-#include <cstdlib>
-
 namespace {
 
 using namespace lulib;
-
-// One file per process, rewritten for every input, removed at the end.
-QString DefinitionFile(const QByteArray& bytes)
-{
-    static QTemporaryFile* file = [] {
-        auto* created = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("lulib-fuzz-XXXXXX.lulib_did")));
-        LULIB_FUZZ_CHECK(created->open());
-        std::atexit([] { delete file; });
-        return created;
-    }();
-    LULIB_FUZZ_CHECK(file->resize(0) && file->seek(0));
-    LULIB_FUZZ_CHECK(file->write(bytes) == bytes.size() && file->flush());
-    return file->fileName();
-}
 
 void SetEveryValueToMaximum(CLuControllerBase& controller)
 {
@@ -52,10 +33,10 @@ void SetEveryValueToMaximum(CLuControllerBase& controller)
     }
 }
 
-void CheckWithLighthead(int kind, const QString& fileName, int circuits)
+void CheckWithLighthead(int kind, const QByteArray& document, int circuits)
 {
     std::unique_ptr<CLuControllerBase> controller = fuzz::CreateController(kind, 8, 1, 4);
-    LULIB_FUZZ_CHECK(controller->LoadLightheadDefFromFile(fileName));
+    LULIB_FUZZ_CHECK(controller->LoadLightheadDef(document));
     LULIB_FUZZ_CHECK(controller->GetLightheadCount() == 1);
     LULIB_FUZZ_CHECK(controller->GetLighthead(0)->GetCircuitCount() == circuits);
     for (quint32 mode : {RUNNING_MODE_EXTERNAL_TRIGGER, RUNNING_MODE_CONTINUOUS}) {
@@ -70,20 +51,16 @@ void CheckWithLighthead(int kind, const QString& fileName, int circuits)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QBuffer file(&bytes);
-    file.open(QIODevice::ReadOnly | QIODevice::Text);
-
+    const QByteArray document(reinterpret_cast<const char*>(data), qsizetype(size));
     CDIDLightheadFormat format;
     CDIDLightheadXMLReader reader(&format);
-    const bool ok = reader.Read(&file);
+    const bool ok = reader.Read(document);
     LULIB_FUZZ_CHECK(format.m_circuits.size() <= CLightheadLEDData::MAX_CIRCUITS);
     if (!ok)
         return 0;
     fuzz::ExerciseLighthead(format);
 
-    const QString fileName = DefinitionFile(bytes);
-    CheckWithLighthead(1, fileName, format.m_circuits.size());
-    CheckWithLighthead(4, fileName, format.m_circuits.size());
+    CheckWithLighthead(1, document, format.m_circuits.size());
+    CheckWithLighthead(4, document, format.m_circuits.size());
     return 0;
 }

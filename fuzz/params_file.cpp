@@ -1,4 +1,5 @@
-// A parameter file as a host loads it into a controller (read in text mode),
+// A parameter file as a host loads it into a controller: its document, as
+// LoadParamsFromFile reads it from the file, bounded, parsed and applied;
 // then the loaded set checked and, for the serial family, turned into the
 // commands a send would write. Setting bytes: the controller model, then its
 // numbers of current outputs, voltage outputs and trigger inputs.
@@ -24,11 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<CLuControllerBase> controller =
         fuzz::CreateController(kind, currentOutputs, voltageOutputs, triggerInputs);
 
-    QByteArray bytes = input.Rest();
-    QBuffer file(&bytes);
-    file.open(QIODevice::ReadOnly | QIODevice::Text);
     CParamsXMLReader reader(controller.get());
-    if (!reader.Read(&file))
+    if (!reader.Read(input.Rest()))
         return 0;
 
     fuzz::CheckModelValues(*controller);

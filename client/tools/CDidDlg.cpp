@@ -12,10 +12,8 @@
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CDIDLightheadXMLWriter.h"
 #include "lighthead/XmlDocumentLimits.h"
-#include "platform/RegularFile.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTabBar>
@@ -282,12 +280,12 @@ void CDidDlg::OnOpenFile()
     if (fileName.isEmpty())
         return;
     RememberDirectory(fileName);
-    QFile file;
-    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
+    QByteArray document;
+    if (!ReadXmlFile(fileName, &document))
         return;
     CDIDLightheadFormat format;
     CDIDLightheadXMLReader reader(&format);
-    if (!reader.Read(&file))
+    if (!reader.Read(document))
         return;
     format.WriteToSignature(m_signature);
     UpdateRawTabFromSignature();

@@ -84,6 +84,8 @@ public:
     // The first lighthead when it is a described one; otherwise every
     // lighthead is removed and a described one is added.
     CDIDLighthead* FirstDescribedLighthead();
+    // LoadLightheadDefFromFile for the file's document, once read.
+    bool LoadLightheadDef(const QByteArray& document);
 
     IConnection* GetConnection() const { return m_connection; }
     CLuLibAPI* GetAPI() const { return m_api; }

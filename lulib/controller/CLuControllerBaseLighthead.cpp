@@ -6,9 +6,6 @@
 #include "lighthead/CDIDLightheadXMLReader.h"
 #include "lighthead/CEepromSignature.h"
 #include "lighthead/XmlDocumentLimits.h"
-#include "platform/RegularFile.h"
-
-#include <QFile>
 
 namespace lulib {
 
@@ -58,16 +55,21 @@ CDIDLighthead* CLuControllerBase::FirstDescribedLighthead()
 
 bool CLuControllerBase::LoadLightheadDefFromFile(const QString& fileName)
 {
+    // The file is not even opened when no definition can be taken.
+    if (IsLightheadAutoDetectable())
+        return false;
+    QByteArray document;
+    return ReadXmlFile(fileName, &document) && LoadLightheadDef(document);
+}
+
+bool CLuControllerBase::LoadLightheadDef(const QByteArray& document)
+{
     // Such a controller takes its lighthead only from its own EEPROM reading.
     if (IsLightheadAutoDetectable())
         return false;
-
-    QFile file;
-    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
-        return false;
     CDIDLightheadFormat format;
     CDIDLightheadXMLReader reader(&format);
-    if (!reader.Read(&file))
+    if (!reader.Read(document))
         return false;
 
     // At most one lighthead comes from a file; a new file refills it in place.

@@ -4,9 +4,7 @@
 #include "LuAssert.h"
 #include "interfaces/ILuController.h"
 #include "lighthead/XmlDocumentLimits.h"
-#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QtNumeric>
 
 namespace lulib {
@@ -19,9 +17,15 @@ CParamsXMLReader::CParamsXMLReader(ILuController* controller)
 
 bool CParamsXMLReader::Read(QIODevice* device)
 {
+    QByteArray document;
+    return ReadXmlDocument(device, &document, this) && Read(document);
+}
+
+bool CParamsXMLReader::Read(const QByteArray& document)
+{
     if (!m_controller)
         return false;
-    if (!StartBoundedXml(this, device, &m_content, &m_buffer))
+    if (!StartBoundedXml(this, document, &m_buffer))
         return false;
     m_staged = StagedParams();
     bool accepted = false;
@@ -45,11 +49,11 @@ bool CParamsXMLReader::Read(QIODevice* device)
 
 bool CParamsXMLReader::LoadFromFile(ILuController* controller, const QString& fileName)
 {
-    QFile file;
-    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
+    QByteArray document;
+    if (!ReadXmlFile(fileName, &document))
         return false;
     CParamsXMLReader reader(controller);
-    return reader.Read(&file);
+    return reader.Read(document);
 }
 
 void CParamsXMLReader::ReadRoot()

@@ -23,6 +23,8 @@ public:
     // True when the document had no error and its root was accepted. A
     // document beyond the bounds of XmlDocumentLimits.h is refused.
     bool Read(QIODevice* device);
+    // The same for a document already read (ReadXmlFile, ReadXmlDocument).
+    bool Read(const QByteArray& document);
 
     // Opens the file and reads it; false when it cannot be opened or read,
     // and for anything but a regular file of at most kMaxXmlFileBytes.
@@ -74,7 +76,6 @@ private:
     ILuController* m_controller;
     StagedParams m_staged;
     // The document as read and bounded; the parser reads it from here.
-    QByteArray m_content;
     QBuffer m_buffer;
 };
 

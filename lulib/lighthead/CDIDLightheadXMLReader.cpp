@@ -60,10 +60,16 @@ CDIDLightheadXMLReader::CDIDLightheadXMLReader(CDIDLightheadFormat* format)
 
 bool CDIDLightheadXMLReader::Read(QIODevice* device)
 {
+    QByteArray document;
+    return ReadXmlDocument(device, &document, this) && Read(document);
+}
+
+bool CDIDLightheadXMLReader::Read(const QByteArray& document)
+{
     LU_ASSERT(m_format != nullptr);
     if (!m_format)
         return false;
-    if (!StartBoundedXml(this, device, &m_content, &m_buffer))
+    if (!StartBoundedXml(this, document, &m_buffer))
         return false;
 
     bool rootAccepted = false;

@@ -21,6 +21,8 @@ public:
     // had no XML error and its root was accepted; errorString() tells why not.
     // A document beyond the bounds of XmlDocumentLimits.h is refused.
     bool Read(QIODevice* device);
+    // The same for a document already read (ReadXmlFile, ReadXmlDocument).
+    bool Read(const QByteArray& document);
 
 private:
     void ReadDidElement();
@@ -29,7 +31,6 @@ private:
 
     CDIDLightheadFormat* m_format;
     // The document as read and bounded; the parser reads it from here.
-    QByteArray m_content;
     QBuffer m_buffer;
 };
 

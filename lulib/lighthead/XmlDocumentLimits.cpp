@@ -1,24 +1,48 @@
 #include "XmlDocumentLimits.h"
 
 #include "XmlMarkupScan.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
 namespace lulib {
 
-bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
+namespace {
+
+// Reads until the device ends or limit bytes are in content. The buffer
+// grows with what the device holds: QIODevice::read(limit) would allocate
+// the whole limit for every document, however small.
+void ReadUpTo(QIODevice* device, qint64 limit, QByteArray* content)
 {
-    content->clear();
-    if (!device || !device->isReadable()) {
-        *why = QStringLiteral("The file could not be read.");
-        return false;
+    char chunk[4096];
+    while (content->size() < limit) {
+        const qint64 room = limit - content->size();
+        const qint64 available = qMin(room, device->bytesAvailable());
+        qint64 got = 0;
+        if (available > 0) {
+            const qsizetype at = content->size();
+            content->resize(at + qsizetype(available));
+            got = device->read(content->data() + at, available);
+            content->resize(at + qsizetype(qMax<qint64>(0, got)));
+        } else {
+            // A device that does not tell its size, or its end.
+            got = device->read(chunk, qMin<qint64>(room, sizeof(chunk)));
+            if (got > 0)
+                content->append(chunk, qsizetype(got));
+        }
+        if (got <= 0)
+            break;
     }
-    *content = device->read(kMaxXmlFileBytes + 1);
-    if (content->size() > kMaxXmlFileBytes) {
-        content->clear();
+}
+
+// False, with the reason in why, when the document is beyond a bound.
+bool IsWithinBounds(const QByteArray& content, QString* why)
+{
+    if (content.size() > kMaxXmlFileBytes) {
         *why = QStringLiteral("The file is larger than %1 bytes.").arg(kMaxXmlFileBytes);
         return false;
     }
@@ -29,7 +53,7 @@ bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
     bounds.attributes = kMaxXmlAttributes;
     bounds.namespaceDeclarations = kMaxXmlNamespaceDeclarations;
     bounds.namespaceNameLength = kMaxXmlNamespaceNameLength;
-    switch (FindMarkupExcess(*content, bounds)) {
+    switch (FindMarkupExcess(content, bounds)) {
     case XmlMarkupExcess::None:
         return true;
     case XmlMarkupExcess::Nesting:
@@ -54,19 +78,41 @@ bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why)
         *why = QStringLiteral("The file's document type declares content of its own.");
         break;
     }
-    content->clear();
     return false;
 }
 
-bool StartBoundedXml(QXmlStreamReader* reader, QIODevice* device, QByteArray* content, QBuffer* buffer)
+} // namespace
+
+bool ReadXmlDocument(QIODevice* device, QByteArray* content, QXmlStreamReader* reader)
+{
+    content->clear();
+    if (!device || !device->isReadable()) {
+        reader->raiseError(QStringLiteral("The file could not be read."));
+        return false;
+    }
+    ReadUpTo(device, kMaxXmlFileBytes + 1, content);
+    return true;
+}
+
+bool ReadXmlFile(const QString& fileName, QByteArray* content)
+{
+    content->clear();
+    QFile file;
+    if (!OpenRegularFile(file, fileName, kMaxXmlFileBytes))
+        return false;
+    ReadUpTo(&file, kMaxXmlFileBytes + 1, content);
+    return true;
+}
+
+bool StartBoundedXml(QXmlStreamReader* reader, const QByteArray& content, QBuffer* buffer)
 {
     QString refused;
-    if (!ReadBoundedXml(device, content, &refused)) {
+    if (!IsWithinBounds(content, &refused)) {
         reader->raiseError(refused);
         return false;
     }
     buffer->close();
-    buffer->setBuffer(content);
+    buffer->setData(content);
     buffer->open(QIODevice::ReadOnly);
     reader->setDevice(buffer);
     return true;

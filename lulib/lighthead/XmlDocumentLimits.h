@@ -26,15 +26,23 @@ constexpr int kMaxXmlAttributes = 100000;
 constexpr int kMaxXmlNamespaceDeclarations = 64;
 constexpr int kMaxXmlNamespaceNameLength = 256;
 
-// Reads the whole document from the device into content. False, with the
-// reason in why, when it holds more than kMaxXmlFileBytes, nests elements
-// deeper than kMaxXmlNesting, holds more elements, attributes or namespace
-// declarations than the bounds above (in all or, attributes, on one element),
-// a longer namespace name or declares document type content.
-bool ReadBoundedXml(QIODevice* device, QByteArray* content, QString* why);
+// A document is read in two steps: its bytes from a device or a file, then
+// those bytes bounded and parsed (StartBoundedXml and the readers' Read).
 
-// Reads the document with ReadBoundedXml into content and points the reader
-// at it through buffer; a refused document is the reader's error.
-bool StartBoundedXml(QXmlStreamReader* reader, QIODevice* device, QByteArray* content, QBuffer* buffer);
+// Reads the device's document into content: all of it, or kMaxXmlFileBytes
+// and one byte more, enough for the bounds to refuse it. False, with the
+// reason as the reader's error, when the device cannot be read.
+bool ReadXmlDocument(QIODevice* device, QByteArray* content, QXmlStreamReader* reader);
+
+// Opens the file and reads its document into content. False when it is not
+// a regular file of at most kMaxXmlFileBytes or cannot be read.
+bool ReadXmlFile(const QString& fileName, QByteArray* content);
+
+// Points the reader at the document through buffer. False, with the reason
+// as the reader's error, when the document holds more than kMaxXmlFileBytes,
+// nests elements deeper than kMaxXmlNesting, holds more elements, attributes
+// or namespace declarations than the bounds above (in all or, attributes, on
+// one element), a longer namespace name, or declares document type content.
+bool StartBoundedXml(QXmlStreamReader* reader, const QByteArray& content, QBuffer* buffer);
 
 } // namespace lulib

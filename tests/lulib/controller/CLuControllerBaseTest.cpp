@@ -220,6 +220,13 @@ TEST_F(LightheadFileTest, FileGivesOneLightheadThatANewFileRefillsInPlace)
     EXPECT_EQ(m_controller.GetLighthead(0), lighthead);
     EXPECT_EQ(lighthead->GetCircuitCount(), 1);
     EXPECT_EQ(lighthead->GetModel(), "RL-60");
+
+    // A document read already fills it the same way.
+    ASSERT_TRUE(m_controller.LoadLightheadDef(DefinitionFile(2, "RL-90")));
+    ASSERT_EQ(m_controller.GetLightheadCount(), 1);
+    EXPECT_EQ(m_controller.GetLighthead(0), lighthead);
+    EXPECT_EQ(lighthead->GetCircuitCount(), 2);
+    EXPECT_EQ(lighthead->GetModel(), "RL-90");
 }
 
 TEST_F(LightheadFileTest, RefusedFilesLeaveTheLightheadAsItWas)
@@ -230,6 +237,7 @@ TEST_F(LightheadFileTest, RefusedFilesLeaveTheLightheadAsItWas)
     wrongRoot.replace("lulib_did", "lulib_params");
     EXPECT_FALSE(m_controller.LoadLightheadDefFromFile(Write("wrong.did", wrongRoot)));
     EXPECT_FALSE(m_controller.LoadLightheadDefFromFile(m_dir.filePath("missing.did")));
+    EXPECT_FALSE(m_controller.LoadLightheadDef(wrongRoot));
     ASSERT_EQ(m_controller.GetLightheadCount(), 1);
     EXPECT_EQ(m_controller.GetLighthead(0), lighthead);
     EXPECT_EQ(lighthead->GetCircuitCount(), 2);
@@ -239,6 +247,7 @@ TEST_F(LightheadFileTest, AutoDetectingControllerRefusesEveryFile)
 {
     m_controller.m_lightheadAutoDetectable = true;
     EXPECT_FALSE(m_controller.LoadLightheadDefFromFile(Write("three.did", DefinitionFile(3))));
+    EXPECT_FALSE(m_controller.LoadLightheadDef(DefinitionFile(3)));
     EXPECT_EQ(m_controller.GetLightheadCount(), 0);
 }
 
