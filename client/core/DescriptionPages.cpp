@@ -87,8 +87,11 @@ bool IsSafePathPart(const QString& part)
 {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
         return false;
+    // The control characters (category Cc) are exactly these two ranges:
+    // compared directly, a name of a megabyte is checked in a millisecond.
     for (const QChar c : part) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == u'\\' || u < 0x20 || (u >= 0x7f && u <= 0x9f))
             return false;
     }
     return true;
@@ -141,9 +144,18 @@ PageView MakePageView(const PagesLocation& location, const QString& checkedPath,
 PageView PageViewOf(const QString& kind, const QStringList& parts, bool accepted)
 {
     const PagesLocation location = FindPagesLocation(kind);
-    const QString shownPath = location.pagesDir + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    // A part beyond the shown bound names no file (a file name holds 255
+    // bytes): it is shown cut, as the whole path would be, and never looked
+    // up, so a name of a megabyte costs a refresh no more than the bound.
+    QStringList shownParts;
+    bool beyondShownBound = false;
+    for (const QString& part : parts) {
+        beyondShownBound = beyondShownBound || part.size() > kMaxShownTextCharacters;
+        shownParts << ShownText(part);
+    }
+    const QString shownPath = location.pagesDir + QLatin1Char('/') + shownParts.join(QLatin1Char('/'));
     QString checkedPath;
-    if (accepted && AllPartsSafe(parts))
+    if (accepted && !beyondShownBound && AllPartsSafe(parts))
         checkedPath = location.defsDir.isEmpty() ? shownPath : CheckedPagePath(location.defsDir, location.pagesDir, parts);
     return MakePageView(location, checkedPath, shownPath);
 }

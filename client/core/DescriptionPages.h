@@ -58,7 +58,9 @@ struct PageView
     QString notFoundText; // plain text, never markup
 };
 
-// The views of the two kinds of page near the program.
+// The views of the two kinds of page near the program. A name part longer
+// than kMaxShownTextCharacters has neither address nor page: it is shown
+// cut, never looked up.
 PageView ControllerPageView(const QString& descriptionFileName);
 PageView LightheadPageView(const QString& vendor, const QString& model);
 

@@ -9,7 +9,6 @@
 #include "FocusChain.h"
 #include "PopupKeyGuard.h"
 #include "ScreenKeeper.h"
-#include "CFindDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +34,32 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     qRegisterMetaType<lulib::ILuController>("lulib::ILuController");
 
     setupUi(this);
-    // Device texts (model, names, vendor, status) are shown as they are,
-    // never interpreted as HTML.
+    ShowDeviceTextsPlain();
+    // Icon-only buttons are named by their tool tips; rich tool tips are
+    // described in plain words.
+    DescribeByToolTips(this);
+    KeepButtonTextsWhole();
+    AddEditors();
+    SizeControllerPane();
+    SetUpControllerTree();
+    SetUpLogColumns();
+    SetUpStatusDisplays();
+    ConnectControllerActions();
+    AddToolKeys();
+    ConnectPageButtons();
+    StartLibrary();
+    GiveSendKeysToSendButton();
+    ReceiveLibraryEvents();
+
+    UpdateControllerActions();
+    OrderFocusChain();
+    FitEditorsToScreen();
+}
+
+// Device texts (model, names, vendor, status) are shown as they are, never
+// interpreted as HTML.
+void CLuLibClient::ShowDeviceTextsPlain()
+{
     for (QLabel* label : {m_typeLabel, m_userNameLabel, m_lightIdLabel, m_uniqueLabel, m_temperatureLabel,
                           m_faultCodeLabel, m_inputVoltageLabel, m_maxInputPowerLabel, m_fwVersionLabel,
                           m_lightVendorLabel, m_lightSerialLabel, m_lightModelLabel, m_lightUniqueId, m_descLink,
@@ -46,15 +69,18 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
                           m_lightVendorLabel, m_lightSerialLabel, m_lightModelLabel, m_lightUniqueId, m_descLink,
                           m_lightDescLink})
         AllowClipping(label);
+}
 
-    // Icon-only buttons are named by their tool tips; rich tool tips are
-    // described in plain words.
-    DescribeByToolTips(this);
-
-    // A button's least size never cuts its text, however small the window.
+// A button's least size never cuts its text, however small the window.
+void CLuLibClient::KeepButtonTextsWhole()
+{
     for (QPushButton* button : {m_readButton, m_sendButton, m_checkParamsButton, m_detectDidButton, m_loadDidButton})
         button->setMinimumSize(button->minimumSize().expandedTo(button->sizeHint()));
+}
 
+// The trigger and output editors on their pages, and the search dialog.
+void CLuLibClient::AddEditors()
+{
     m_triggerWidget = new CTriggerWidget(this);
     m_triggerWidget->SetHost(this);
     m_physOutputWidget = new CPhysOutputWidget(this);
@@ -62,27 +88,41 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     m_triggerInputBox->layout()->addWidget(m_triggerWidget);
     m_physicalOutputBox->layout()->addWidget(m_physOutputWidget);
     static_cast<QVBoxLayout*>(m_physicalOutputBox->layout())->addStretch();
+}
 
-    // The controller pane shows its three columns at the start size, and
-    // keeps them when the editors of a connected controller need more room:
-    // the window grows instead.
+// The controller pane shows its three columns at the start size, and keeps
+// them when the editors of a connected controller need more room: the
+// window grows instead. Grown for a controller's editors, this window (and
+// a tool grown for its content) is moved back onto the screen.
+void CLuLibClient::SizeControllerPane()
+{
     splitter->setStretchFactor(1, 1);
     splitter->widget(0)->setMinimumWidth(400);
     splitter->setSizes({400, width() - 400});
-    // Grown for a controller's editors, this window (and a tool grown for
-    // its content) is moved back onto the screen.
     qApp->installEventFilter(new CScreenKeeper(this));
+}
 
+void CLuLibClient::SetUpControllerTree()
+{
     m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_controllersTree, &QTreeWidget::itemSelectionChanged, this, &CLuLibClient::OnSelectionChanged);
     m_controllersTree->setColumnCount(3);
     m_controllersTree->setHeaderLabels({tr("Connection"), tr("Model"), tr("Name")});
+}
 
-    // The time and the longest priority text fit their log columns.
+// The time and the longest priority text fit their log columns.
+void CLuLibClient::SetUpLogColumns()
+{
     const QFontMetrics logMetrics(m_logList->font());
     m_logList->setColumnWidth(0, logMetrics.horizontalAdvance(QStringLiteral("0000.00.00_00:00:00")) + 24);
     m_logList->setColumnWidth(1, logMetrics.horizontalAdvance(QStringLiteral("CRITICAL ERROR")) + 24);
+}
 
+// The operation time, the status table, the empty controller panels, the
+// progress bar that follows the transaction watch, and the timer that
+// repaints the log.
+void CLuLibClient::SetUpStatusDisplays()
+{
     m_lastOpTime->setText(tr("0 [ms]"));
     QPalette tablePalette = m_statusTable->palette();
     tablePalette.setColor(QPalette::All, QPalette::Base, palette().color(QPalette::Window));
@@ -93,7 +133,12 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     ConnectTransactionWatch();
     m_logRepaintTimer = new QTimer(this);
     m_logRepaintTimer->setSingleShot(true);
+}
 
+// The controller, file, help and update buttons, the log repaint, the
+// running mode, and F5 for a read.
+void CLuLibClient::ConnectControllerActions()
+{
     connect(m_findButton, &QPushButton::clicked, this, &CLuLibClient::OnFindAllControllers);
     connect(m_setIpButton, &QPushButton::clicked, this, &CLuLibClient::OnSetIpController);
     connect(m_connectButton, &QPushButton::clicked, this, &CLuLibClient::OnConnectController);
@@ -109,8 +154,11 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
 
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
             &CLuLibClient::OnReadController);
+}
 
-    // The tool keys work whatever has the focus and are never disabled.
+// The tool keys work whatever has the focus and are never disabled.
+void CLuLibClient::AddToolKeys()
+{
     const struct
     {
         const char* name;
@@ -127,6 +175,11 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
         addAction(action);
         connect(action, &QAction::triggered, this, tool.slot);
     }
+}
+
+// The check, lighthead and log buttons, and the log's priorities.
+void CLuLibClient::ConnectPageButtons()
+{
     connect(m_checkParamsButton, &QPushButton::clicked, this, &CLuLibClient::OnCheckParams);
     connect(m_detectDidButton, &QPushButton::clicked, this, &CLuLibClient::OnDetectLighthead);
     connect(m_loadDidButton, &QPushButton::clicked, this, &CLuLibClient::OnLoadLightheadDef);
@@ -135,31 +188,36 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     SetLogPriorityValues();
     connect(m_logPriorityBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &CLuLibClient::OnLogPriorityChanged);
+}
 
+void CLuLibClient::StartLibrary()
+{
     InitLuLibAPI();
     m_api = GetLuLibAPI();
     m_version->setText(QString::fromStdString(m_api.GetAPIVersion()));
+}
 
-    // The send keys belong to the Send button: they act only while it can,
-    // and never for a key that an open drop-down takes.
+// The send keys belong to the Send button: they act only while it can, and
+// never for a key that an open drop-down takes.
+void CLuLibClient::GiveSendKeysToSendButton()
+{
     qApp->installEventFilter(new CPopupKeyGuard(this));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), m_sendButton), &QShortcut::activated, this,
                 &CLuLibClient::OnSendController);
+}
 
+// Without the callback no log message and no lost connection reaches this
+// window: every log says so, from the first search on.
+void CLuLibClient::ReceiveLibraryEvents()
+{
     connect(&m_callbackHandler, &CCallbackEventHandler::Connect, this, &CLuLibClient::OnConnect);
     connect(&m_callbackHandler, &CCallbackEventHandler::Disconnect, this, &CLuLibClient::OnDisconnect);
     connect(&m_callbackHandler, &CCallbackEventHandler::LogEventMessage, this, &CLuLibClient::OnLog);
-    // Without the callback no log message and no lost connection reaches
-    // this window: every log says so, from the first search on.
     if (!m_api.RegisterCallback(m_callbackHandler.GetCallbackEvent()))
         m_noEventsMessage = ClientErrorMessage(
             tr("Events of the library do not reach this window: its callback could not be registered. "
                "Log messages and lost connections are not shown."));
-
-    UpdateControllerActions();
-    OrderFocusChain();
-    FitEditorsToScreen();
 }
 
 // A child's new minimum reaches its ancestors' layouts only through posted

@@ -113,6 +113,35 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The constructor's steps, in their order.
+    void ShowDeviceTextsPlain();
+    void KeepButtonTextsWhole();
+    void AddEditors();
+    void SizeControllerPane();
+    void SetUpControllerTree();
+    void SetUpLogColumns();
+    void SetUpStatusDisplays();
+    void ConnectControllerActions();
+    void AddToolKeys();
+    void ConnectPageButtons();
+    void StartLibrary();
+    void GiveSendKeysToSendButton();
+    void ReceiveLibraryEvents();
+
+    // What UpdateControllerActions enables follows from these.
+    struct ActionState
+    {
+        bool exists = false;
+        bool watching = false;   // a transaction is watched, on any controller
+        bool idle = false;       // no search and no transaction runs
+        bool connected = false;
+        bool connectable = false;
+        bool highPower = false;  // an HVLU1: no lighthead page
+    };
+    ActionState ActionStateOf(const ILuController& selected) const;
+    void EnableActions(const ActionState& state);
+    void ShowConnectionStates();
+
     void OrderFocusChain();
     void FitEditorsToScreen();
     void FillControllerTree();

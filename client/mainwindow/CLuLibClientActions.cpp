@@ -245,32 +245,49 @@ void CLuLibClient::OnFirmwareUpdate()
 void CLuLibClient::UpdateControllerActions()
 {
     const ILuController selected = GetSelectedController();
-    const bool exists = !selected.IsNull();
+    const ActionState state = ActionStateOf(selected);
+    EnableActions(state);
+    if (state.idle && state.exists)
+        Refresh(selected);
+    ShowConnectionStates();
+    ShowControllerLog(selected, GetLogPriority());
+}
+
+CLuLibClient::ActionState CLuLibClient::ActionStateOf(const ILuController& selected) const
+{
+    ActionState state;
+    state.exists = !selected.IsNull();
     // One transaction is watched at a time: while it runs nothing may start
     // another, on any controller.
-    const bool watching = m_transactionWatch.IsWatching();
-    const bool idle = !m_searching && !watching
-                      && (!exists || selected.GetTransaction() == LULIB_TRANSACTION_NONE);
-    const bool connected = exists && selected.IsConnected();
-    const bool connectable = exists && selected.IsConnectable();
-    const bool highPower = exists && selected.GetControllerModel() == "HVLU1";
+    state.watching = m_transactionWatch.IsWatching();
+    state.idle = !m_searching && !state.watching
+                 && (!state.exists || selected.GetTransaction() == LULIB_TRANSACTION_NONE);
+    state.connected = state.exists && selected.IsConnected();
+    state.connectable = state.exists && selected.IsConnectable();
+    state.highPower = state.exists && selected.GetControllerModel() == "HVLU1";
+    return state;
+}
 
-    m_findButton->setEnabled(idle);
-    m_setIpButton->setEnabled(idle && exists && !connected);
-    m_connectButton->setEnabled(idle && exists && !connected && connectable);
-    m_disconnectButton->setEnabled(idle && exists && connected);
+void CLuLibClient::EnableActions(const ActionState& state)
+{
+    const bool usable = state.idle && state.exists && state.connected;
+    m_findButton->setEnabled(state.idle);
+    m_setIpButton->setEnabled(state.idle && state.exists && !state.connected);
+    m_connectButton->setEnabled(state.idle && state.exists && !state.connected && state.connectable);
+    m_disconnectButton->setEnabled(usable);
     // Disabling a tab would move the current one; the user's tab stays current.
     const int currentTab = m_tabWidget->currentIndex();
-    m_tabWidget->setTabEnabled(0, idle && exists && connected);
-    m_tabWidget->setTabEnabled(1, idle && exists && connected && !highPower);
+    m_tabWidget->setTabEnabled(0, usable);
+    m_tabWidget->setTabEnabled(1, usable && !state.highPower);
     m_tabWidget->setCurrentIndex(currentTab);
-    m_readButton->setEnabled(idle && exists && connected);
-    m_sendButton->setEnabled(idle && exists && connected);
-    m_firmwareUpdateButton->setEnabled(exists && connected && !watching);
+    m_readButton->setEnabled(usable);
+    m_sendButton->setEnabled(usable);
+    m_firmwareUpdateButton->setEnabled(state.exists && state.connected && !state.watching);
+}
 
-    if (idle && exists)
-        Refresh(selected);
-
+// Each row's icon and tool tip tell whether its controller is connected.
+void CLuLibClient::ShowConnectionStates()
+{
     for (int i = 0; i < m_controllersTree->topLevelItemCount(); ++i) {
         auto* row = static_cast<TTreeWidgetItem<ILuController>*>(m_controllersTree->topLevelItem(i));
         const ILuController controller = row->GetValue();
@@ -285,8 +302,6 @@ void CLuLibClient::UpdateControllerActions()
             row->setToolTip(0, tr("Disconnected"));
         }
     }
-
-    ShowControllerLog(selected, GetLogPriority());
 }
 
 } // namespace lulib

@@ -6,6 +6,7 @@
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "LightheadImage.h"
+#include "ShownText.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
 #include "sim/CSerialLuxDeviceSim.h"
@@ -71,6 +72,8 @@ private slots:
     void pagesFollowTheirLinks_data();
     void pagesFollowTheirLinks();
     void unchangedPageIsNotLoadedAgain();
+    void namesBeyondTheShownBoundAreShownCutNotLookedUp_data();
+    void namesBeyondTheShownBoundAreShownCutNotLookedUp();
 
 private:
     // A program directory "inst/a/b/c/bin" inside the temporary directory.
@@ -392,6 +395,35 @@ void ClientPagesTest::hostileModelOpensNothingOutsideDefs()
         !test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toHtml().contains(QLatin1String("font-weight:700")));
     QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->textFormat(), Qt::PlainText);
     QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text().isEmpty(), !shownAsNotFound);
+}
+
+void ClientPagesTest::namesBeyondTheShownBoundAreShownCutNotLookedUp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("parts");   // a controller's file name, or a lighthead's vendor and model
+    const QString huge(1000000, QLatin1Char('v'));
+    const QString beyond(kMaxShownTextCharacters + 1, QLatin1Char('m'));
+    QTest::newRow("lighthead vendor of a megabyte") << "lights" << QStringList{huge, QStringLiteral("RL")};
+    QTest::newRow("lighthead model of a megabyte") << "lights" << QStringList{QStringLiteral("Acme"), huge};
+    QTest::newRow("lighthead model just beyond") << "lights" << QStringList{QStringLiteral("Acme"), beyond};
+    QTest::newRow("controller page of a megabyte") << "controllers" << QStringList{QStringLiteral("brivona/") + huge};
+}
+
+void ClientPagesTest::namesBeyondTheShownBoundAreShownCutNotLookedUp()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, parts);
+    const QString pages = m_dir.filePath(QStringLiteral("inst/a/b/c/defs/") + kind);
+    QVERIFY(QDir().mkpath(pages));
+    const PageView view = kind == QLatin1String("lights") ? LightheadPageView(parts.at(0), parts.at(1))
+                                                          : ControllerPageView(parts.at(0));
+    // No file has such a name: no address and no page, and the path shown
+    // as the whole one would be, up to the bound.
+    QVERIFY(view.link.isEmpty());
+    QVERIFY(view.source.isEmpty());
+    const QString whole = pages + QLatin1Char('/') + parts.join(QLatin1Char('/'))
+                          + (kind == QLatin1String("lights") ? QStringLiteral(".htm") : QString());
+    QCOMPARE(view.notFoundText, QStringLiteral("File:") + ShownText(whole) + QStringLiteral(" not found!"));
 }
 
 void ClientPagesTest::WritePages()

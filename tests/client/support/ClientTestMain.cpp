@@ -3,6 +3,8 @@
 #include "ClientStyle.h"
 
 #include <QApplication>
+#include <QMetaMethod>
+#include <QTest>
 
 #include <cstdio>
 #include <cstring>
@@ -34,10 +36,37 @@ bool RegisterClientTest(const char* className, ClientTestRun run)
     return true;
 }
 
+int RunTestCases(QObject* test, int argc, char** argv)
+{
+    QStringList arguments;
+    QList<QByteArray> skipped;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && i + 1 < argc && std::strcmp(argv[i], "-skipcase") == 0)
+            skipped << argv[++i];
+        else
+            arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (skipped.isEmpty())
+        return QTest::qExec(test, arguments);
+    // QTest's cases are the class's own private slots without parameters,
+    // in their order, but for its set-up, clean-up and data functions.
+    const QList<QByteArray> notCases = {"initTestCase", "cleanupTestCase", "init", "cleanup"};
+    const QMetaObject* meta = test->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QByteArray name = method.name();
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Private
+            && method.parameterCount() == 0 && !name.endsWith("_data") && !notCases.contains(name)
+            && !skipped.contains(name))
+            arguments << QString::fromLatin1(name);
+    }
+    return QTest::qExec(test, arguments);
+}
+
 } // namespace lulib::test
 
 // PROGRAM                      lists the test classes
-// PROGRAM CLASS [QTest args]   runs one of them
+// PROGRAM CLASS [QTest args]   runs one of them (RunTestCases)
 int main(int argc, char** argv)
 {
     using namespace lulib::test;

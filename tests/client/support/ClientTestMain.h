@@ -33,12 +33,16 @@ inline void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& cont
 // namespace-scope constant can hold the registration.
 bool RegisterClientTest(const char* className, ClientTestRun run);
 
+// QTest::qExec with one more option: "-skipcase NAME" (given any number of
+// times, with no case names) runs every case of the test but those.
+int RunTestCases(QObject* test, int argc, char** argv);
+
 } // namespace lulib::test
 
 #define LULIB_CLIENT_TEST_MAIN(TestClass) \
     namespace { \
     [[maybe_unused]] const bool registered##TestClass = lulib::test::RegisterClientTest(#TestClass, [](int argc, char** argv) { \
         TestClass test; \
-        return QTest::qExec(&test, argc, argv); \
+        return lulib::test::RunTestCases(&test, argc, argv); \
     }); \
     }

@@ -362,8 +362,12 @@ void ClientHostileFilesFaultTest::hugeLightheadTextsNeverHoldTheWindowLong()
     QMetaObject::invokeMethod(&w, &CLuLibClient::UpdateControllerActions, Qt::QueuedConnection);
     QVERIFY(RunPostedWork());
     meter.Stop();
+#ifndef LULIB_SANITIZED_BUILD
+    // The sanitizers slow the text layouts far more than any window's own
+    // work: their build checks what the texts leave, the normal one the time.
     QVERIFY_WITHIN_BUDGET("the longest the window stood still loading and showing 1 MB lighthead texts",
                           meter.LongestGapMs(), kRefreshBudgetMs);
+#endif
 
     // The texts are the lighthead's whole; what is shown starts as they do.
     QCOMPARE(QString::fromStdString(w.GetSelectedController().GetLighthead(0).GetVendor()), QString::fromLatin1(vendor));
