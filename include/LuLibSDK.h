@@ -377,8 +377,9 @@ LULIB_API bool lulib_ILuController_WaitForTransaction(ILuController* ctrl);
  */
 LULIB_API void lulib_ILuController_AbortTransaction(ILuController* ctrl);
 /** Writes the model's parameter set to an XML file (document type "lulib_params"), replacing its
- * content whole or not at all. The file stays the same file: it keeps its owner, group, mode and hard
- * links, and a symbolic link stays a link.
+ * content whole or not at all. The file stays the same file: it keeps its owner, group, mode, access
+ * ACL (entries and mask), extended attributes and hard links, and a symbolic link stays a link; a file
+ * without an ACL gets none from its folder's default ACL.
  * @return false when the file cannot be written; an old file then keeps its bytes
  */
 LULIB_API bool lulib_ILuController_SaveParamsToFile(ILuController* ctrl, const char* fileName);

@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include "FileAttributes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -125,9 +127,13 @@ enum class Replacement
 };
 
 // The bytes go into a new file beside the old one, which takes its owner,
-// group and mode and replaces it by a rename.
+// group, mode, ACL and extended attributes and replaces it by a rename.
 Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const QByteArray& content)
 {
+    // An attribute the user cannot read could not be given to a new file.
+    FileAttributes attributes;
+    if (old.exists && !ReadFileAttributes(path, attributes))
+        return Replacement::CannotKeepTheFile;
     QByteArray created;
     // Nobody else reads the bytes before they have the old file's mode.
     const int fd = CreateBeside(path, old.exists ? 0600 : 0666, created);
@@ -140,8 +146,13 @@ Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const
     };
     // The owner and group first, since a change of them clears the setuid
     // and setgid bits; the mode after the writes, since a write by a user
-    // without privileges clears them too.
+    // without privileges clears them too. The ACL and the attributes before
+    // the writes, so that one a new file cannot carry sends the save in
+    // place before a byte is written (also on a full disk); the mode, which
+    // stays closed until then, gives the ACL its mask.
     if (old.exists && !TakeOwnerAndGroup(fd, old.status))
+        return giveUp(Replacement::CannotKeepTheFile);
+    if (old.exists && !GiveFileAttributes(fd, attributes))
         return giveUp(Replacement::CannotKeepTheFile);
     if (!WriteAll(fd, content))
         return giveUp(Replacement::Failed);

@@ -13,15 +13,20 @@ namespace lulib {
 // behind, neither a temporary file nor the space it took.
 //
 // The same file: a save keeps the old file's owner, group, mode (with the
-// setuid, setgid and sticky bits) and hard links, and a name that is a
-// symbolic link stays that link and writes the file it leads to (a dangling
-// link creates the file it names). A new file gets the user's owner, group
-// and mode (0666 less the umask).
+// setuid, setgid and sticky bits), access ACL (its entries and mask),
+// every other extended attribute the user sees (user.*, security.*, and
+// trusted.* for root) and hard links, and a name that is a symbolic link
+// stays that link and writes the file it leads to (a dangling link creates
+// the file it names). A file without an ACL gets none from its folder's
+// default ACL. A new file gets the user's owner and group, and the mode and
+// ACL any new file in its folder gets (0666 less the umask, or the folder's
+// default ACL).
 //
 // How: the bytes go into a new file beside the old one, given its owner,
-// group and mode, which replaces it only after every write, the flush to
-// the disk and the close have succeeded. Where such a new file could not
-// be the same file (an owner or group the user cannot give it, more than
+// group, mode, ACL and attributes, which replaces it only after every
+// write, the flush to the disk and the close have succeeded. Where such a
+// new file could not be the same file (an owner, group, ACL or extended
+// attribute the user cannot give it or the disk has no room for, more than
 // one link, a folder the user may not write), the old file is written in
 // place: its new length is reserved first, so that a full disk fails the
 // save before a byte changes, then it is written, cut to the new length and
@@ -30,6 +35,8 @@ namespace lulib {
 // can leave it half-written. The system itself clears a setuid bit (and a
 // setgid bit with group execute) when a user who is not the file's owner
 // writes it; an owner gets the bit back.
+// The system also drops a file capability (security.capability) whenever
+// a file's bytes change.
 bool WriteFileWhole(const QString& fileName, const QByteArray& content);
 
 } // namespace lulib

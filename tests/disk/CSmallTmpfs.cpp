@@ -48,7 +48,7 @@ bool InPrivateMountNamespace(QString* reason)
     return privateOne;
 }
 
-CSmallTmpfs::CSmallTmpfs(qint64 sizeBytes)
+CSmallTmpfs::CSmallTmpfs(qint64 sizeBytes, int inodes)
 {
     if (!InPrivateMountNamespace(&m_reason))
         return;
@@ -56,7 +56,9 @@ CSmallTmpfs::CSmallTmpfs(qint64 sizeBytes)
         m_reason = QStringLiteral("no folder to mount on: %1").arg(m_folder.errorString());
         return;
     }
-    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0755";
+    QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
     if (::mount("lulib-test", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData()) != 0) {
         m_reason = QStringLiteral("mounting a tmpfs failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));

@@ -14,13 +14,15 @@ bool InPrivateMountNamespace(QString* reason = nullptr);
 // A tmpfs of a few kB mounted on a fresh folder, only inside a private mount
 // namespace (anywhere else it refuses and IsMounted is false), unmounted when
 // it goes. Tests fill it to the last byte or make it read-only and then let
-// the program write there.
+// the program write there. It holds at most 'inodes' files and folders (0:
+// the system's default), which also bounds the room for their extended
+// attributes.
 class CSmallTmpfs
 {
 public:
     static constexpr qint64 kDefaultSize = 64 * 1024;
 
-    explicit CSmallTmpfs(qint64 sizeBytes = kDefaultSize);
+    explicit CSmallTmpfs(qint64 sizeBytes = kDefaultSize, int inodes = 0);
     ~CSmallTmpfs();
 
     CSmallTmpfs(const CSmallTmpfs&) = delete;

@@ -60,19 +60,21 @@ NameState StateOfName(const QString& path)
     if (!S_ISDIR(status.st_mode) && QFileInfo(path).isFile())
         state.bytes = FileBytes(path);
     state.leadsTo = PlaceThroughLinks(path);
+    state.attributes = AttributesOf(path);
     return state;
 }
 
 QString Describe(const NameState& s)
 {
-    return QStringLiteral("%1%2, owner %3, group %4, mode %5, %6 links, %7")
+    return QStringLiteral("%1%2, owner %3, group %4, mode %5, %6 links, %7, attributes %8")
         .arg(s.kind, s.linkTarget.isEmpty() ? QString() : QStringLiteral(" to ") + s.linkTarget)
         .arg(s.owner)
         .arg(s.group)
         .arg(s.mode, 4, 8, QLatin1Char('0'))
         .arg(s.links)
         .arg(s.bytes.isNull() ? QStringLiteral("unreadable")
-                              : QStringLiteral("%1 bytes \"%2\"").arg(s.bytes.size()).arg(QString::fromUtf8(s.bytes.left(40))));
+                              : QStringLiteral("%1 bytes \"%2\"").arg(s.bytes.size()).arg(QString::fromUtf8(s.bytes.left(40))))
+        .arg(DescribeAttributes(s.attributes));
 }
 
 bool SameFile(const QString& a, const QString& b)
@@ -88,8 +90,8 @@ bool SameFile(const QString& a, const QString& b)
 
 bool NameState::operator==(const NameState& o) const
 {
-    return std::tie(kind, linkTarget, owner, group, mode, links, bytes, leadsTo)
-           == std::tie(o.kind, o.linkTarget, o.owner, o.group, o.mode, o.links, o.bytes, o.leadsTo);
+    return std::tie(kind, linkTarget, owner, group, mode, links, bytes, leadsTo, attributes)
+           == std::tie(o.kind, o.linkTarget, o.owner, o.group, o.mode, o.links, o.bytes, o.leadsTo, o.attributes);
 }
 
 FolderState StateOf(const QString& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NameAttributes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,8 @@
 namespace lulib::test {
 
 // One name in a folder as a user sees it: what it is, its owner, group,
-// mode and link count, and what reading it gives.
+// mode, link count and extended attributes (its ACL among them), and what
+// reading it gives.
 struct NameState
 {
     QString kind;        // "file", "link", "folder" or "other"
@@ -21,6 +24,7 @@ struct NameState
     nlink_t links = 0;
     QByteArray bytes;    // through links; null when it cannot be read
     QString leadsTo;     // the place it leads to through links, also when nothing is there
+    Attributes attributes;  // of the name itself
 
     bool operator==(const NameState& other) const;
     bool operator!=(const NameState& other) const { return !(*this == other); }

@@ -121,18 +121,23 @@ bool PrepareKeptFile(const QString& folder, const KeptFileCase& c, QString& path
     return false;
 }
 
-bool KeptFileSaveMustWork(const KeptFileCase& c, Disk disk, const QString& path, qint64 newLength)
+bool SaveMustWork(bool writesInPlace, Disk disk, const QString& path, qint64 newLength)
 {
     if (disk == Disk::Roomy)
         return true;
     struct stat old {};
     struct statvfs fs {};
-    if (disk != Disk::Full || !c.writesInPlace || ::stat(QFile::encodeName(path).constData(), &old) != 0
+    if (disk != Disk::Full || !writesInPlace || ::stat(QFile::encodeName(path).constData(), &old) != 0
         || ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs) != 0 || fs.f_frsize == 0)
         return false;
     const qint64 block = qint64(fs.f_frsize);
     const qint64 needed = (newLength + block - 1) / block * block;
     return needed <= qint64(old.st_blocks) * 512;
+}
+
+bool KeptFileSaveMustWork(const KeptFileCase& c, Disk disk, const QString& path, qint64 newLength)
+{
+    return SaveMustWork(c.writesInPlace, disk, path, newLength);
 }
 
 FolderState StateAfterSave(const QString& folder, const FolderState& before, const QString& path,

@@ -69,6 +69,7 @@ bool PrepareKeptFile(const QString& folder, const KeptFileCase& c, QString& path
 // A roomy disk always takes the save. A full one only when the file is
 // written in place and the new bytes need no more blocks than the old file
 // holds; asked before the save.
+bool SaveMustWork(bool writesInPlace, Disk disk, const QString& path, qint64 newLength);
 bool KeptFileSaveMustWork(const KeptFileCase& c, Disk disk, const QString& path, qint64 newLength);
 
 // What 'folder' must hold after 'saver' saved 'content' to 'path': every
