@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs each of run.sh and test.sh with --help and with -h, and test.sh with
-# arguments it does not know, where every tool they would start (a package
-# install, a build, a test run, a namespace) is a stub that notes its call
-# and fails: each must print its usage and exit 0 (2 for an unknown
-# argument) within a few seconds, and start none of them.
+# Runs each of run.sh, test.sh and examples/run-example.sh with --help and
+# with -h, and test.sh with arguments it does not know, where every tool
+# they would start (a package install, a build, a test run, a namespace) is
+# a stub that notes its call and fails: each must print its usage and exit 0
+# (2 for an unknown argument) within a few seconds, and start none of them.
 set -euo pipefail
 root=$1
 scratch=$(mktemp -d)
@@ -31,7 +31,7 @@ expect_nothing_started() {
 # Far above a help text's time, far below a build's.
 bound=20
 failed=0
-for script in run.sh test.sh; do
+for script in run.sh test.sh examples/run-example.sh; do
     for option in --help -h; do
         result=0
         PATH="$scratch/bin:$PATH" timeout "$bound" "$root/$script" "$option" >"$scratch/out" 2>&1 || result=$?
@@ -39,7 +39,7 @@ for script in run.sh test.sh; do
             echo "FAIL: $script $option exited with $result (124: still running after ${bound} s)"
             failed=1
         fi
-        if ! grep -q "^Usage: ./$script" "$scratch/out"; then
+        if ! grep -Eq "^Usage: (\./)?$script" "$scratch/out"; then
             echo "FAIL: $script $option printed no usage:"
             sed 's/^/    /' "$scratch/out"
             failed=1
@@ -66,5 +66,5 @@ for option in --hlep extra; do
     expect_nothing_started "test.sh $option"
 done
 
-[ "$failed" -eq 0 ] && echo "run.sh and test.sh: --help and -h print their usage and start nothing; test.sh refuses other arguments"
+[ "$failed" -eq 0 ] && echo "run.sh, test.sh and examples/run-example.sh: --help and -h print their usage and start nothing; test.sh refuses other arguments"
 exit "$failed"
