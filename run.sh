@@ -35,28 +35,11 @@ display_reachable() {
 run_inside() {
     ip link set lo up
     ip addr add 10.77.0.1/24 dev lo
-    # Global, for the exit trap.
-    dir=$(mktemp -d /tmp/lulib-run.XXXXXX)
-    # A plain file, not a pipe: the simulators may write more later.
-    "$SIM" --network ENLUX@10.77.0.11 --network HVLUX@10.77.0.12 --network ENLU4@10.77.0.13 \
-        --serial LU1="$dir/lu1" --serial LU6="$dir/lu6" --serial HVLUX="$dir/hvlux" \
-        --log "$dir/sim.log" >"$dir/sim.out" &
-    sim=$!
-    # The simulators' log stays for reading afterwards.
-    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null' EXIT
-    local tries=0
-    until grep -qx 'lulib-sim: ready' "$dir/sim.out" 2>/dev/null; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 200 ] || ! kill -0 "$sim" 2>/dev/null; then
-            echo "run.sh: the simulators did not start:" >&2
-            cat "$dir/sim.out" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    echo "run.sh: simulated controllers on 10.77.0.11-13 and on $dir/{lu1,lu6,hvlux}; what they receive: $dir/sim.log"
+    source scripts/demo-simulators.sh
+    start_demo_simulators "$SIM"
+    echo "run.sh: simulated controllers on 10.77.0.11-13 and on $demo_dir/{lu1,lu6,hvlux}; what they receive: $demo_dir/sim.log"
     echo "run.sh: firmware update files for them (Firmware Update, one per model): $PWD/$(dirname "$SIM")/firmware/"
-    LULIB_SERIAL_PORTS="$dir/lu1:$dir/lu6:$dir/hvlux" "$CLIENT" "$@"
+    LULIB_SERIAL_PORTS="$demo_serial_ports" "$CLIENT" "$@"
 }
 
 if [ "${1:-}" = --inside-namespace ]; then

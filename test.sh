@@ -10,13 +10,14 @@
 # beside the normal tests, the fuzz build and the fuzzing beside the
 # sanitizer's tests. The cases whose point is their time (label "timing")
 # run between the two, one at a time in each tree and with no build beside
-# them. --help says what it does and builds nothing.
+# them. --help says what it does and builds nothing; an argument it does not
+# know is refused the same way, with exit status 2.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+usage() {
     cat <<'TEXT'
-Usage: ./test.sh
+Usage: ./test.sh [--help | -h]
 
 Installs the Debian packages that building and testing need (with apt-get,
 through sudo when not root; nothing when they are installed), then:
@@ -30,7 +31,17 @@ target fails. From a fresh clone it takes about 20 minutes on two cores and
 7 on eight. The tests that search or send run in private network
 namespaces: nothing leaves the machine.
 TEXT
-    exit 0
+}
+
+# It takes no argument but these: a mistyped one must not start the long run.
+if [ $# -gt 0 ]; then
+    if [ "$1" = --help ] || [ "$1" = -h ]; then
+        usage
+        exit 0
+    fi
+    echo "test.sh: unknown argument: '$1'" >&2
+    usage >&2
+    exit 2
 fi
 
 scripts/install-dependencies.sh

@@ -16,8 +16,9 @@ void PrintSection(const std::string& title);
 void NoteTarget(const std::string& name, bool met, const std::string& detail);
 void PrintTargetSummary();
 
-// The budget for what the library may add to the waits a Part prescribes:
-// 10% of them or 5 ms, whichever is larger.
+// The budget for what the library may add to an exchange's fixed waits (a
+// search's listening time, a serial line's pauses): 10% of them or 5 ms,
+// whichever is larger.
 double AllowedOverheadMs(double prescribedMs);
 
 double Median(std::vector<double> values);

@@ -1,5 +1,6 @@
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
+#include "DesktopIdentity.h"
 #include "SnapshotFolder.h"
 #include "TerminationSignals.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(LuLibClient);
     lulib::SelectClientStyle();
     QApplication application(argc, argv);
+    lulib::ShowAsDesktopProgram();
     // Before the window makes its snapshot folder: a signal from then on
     // ends the program as a close does, and the folder goes with it.
     lulib::CTerminationSignals terminationSignals;

@@ -241,11 +241,6 @@ void CLuLibAPI::SetWorkerResult(quint32 result)
     m_operationDone.wakeAll();
 }
 
-quint32 CLuLibAPI::GetWorkerResult() const
-{
-    return m_workerResult;
-}
-
 void CLuLibAPI::AcknowledgeControlRequest()
 {
     QMutexLocker locker(&m_controlLock);

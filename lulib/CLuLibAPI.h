@@ -94,7 +94,6 @@ public:
     bool IsWorkerThread() const;
     // Hands the result of the request in flight to its waiting caller.
     void SetWorkerResult(quint32 result);
-    quint32 GetWorkerResult() const;
     // Answers the start, stop or registration request being served.
     void AcknowledgeControlRequest();
     void SetCallbackEvent(ICallbackEvent* handler);

@@ -126,11 +126,6 @@ TReturnArray<unsigned char>& CThreadReturnStore::GetByteArray(unsigned int entry
     return EnsureThreadReturnSlot().byteArrays[CheckedEntry(entry, RETURN_BYTES_COUNT)];
 }
 
-void CThreadReturnStore::SetSlotIndex(quint32 index)
-{
-    EnsureThreadReturnSlot().index = index;
-}
-
 quint32 CThreadReturnStore::GetSlotIndex()
 {
     return EnsureThreadReturnSlot().index;

@@ -108,7 +108,6 @@ public:
     TReturnArray<int>& GetChannelArray(unsigned int entry);
     TReturnArray<unsigned char>& GetByteArray(unsigned int entry);
 
-    void SetSlotIndex(quint32 index);
     quint32 GetSlotIndex();
     // Number of slots created so far, and of the slot records in memory.
     quint32 GetSlotCount();

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the desktop program's 13 icons (client/images/*.png) with plain
-shapes; run once when an icon changes, the PNGs are committed."""
+"""Draws the desktop program's 13 icons (client/images/*.png) and its own
+icon in every size it is installed in (client/icons/hicolor/*/apps/) with
+plain shapes; run once when an icon changes, the PNGs are committed."""
 import math, os, struct, zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'client', 'images')
@@ -39,13 +40,26 @@ class Canvas:
                 j = i
             return result
         self.shape(inside, c)
-    def save(self, name):
+    def shrunk(self, factor):
+        """Each factor x factor block averaged into one pixel (colours weighted
+        by their alpha): smooth edges from a drawing made that much finer."""
+        small = Canvas(self.w // factor, self.h // factor)
+        for y in range(small.h):
+            for x in range(small.w):
+                block = [self.px[y * factor + j][x * factor + i] for j in range(factor) for i in range(factor)]
+                alpha = sum(p[3] for p in block)
+                if alpha:
+                    colour = tuple(round(sum(p[k] * p[3] for p in block) / alpha) for k in range(3))
+                    small.px[y][x] = colour + (round(alpha / len(block)),)
+        return small
+    def save(self, name, folder=OUT):
         raw = b''.join(b'\0' + b''.join(bytes(p) for p in row) for row in self.px)
         def chunk(kind, data):
             return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
         png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 6, 0, 0, 0))
                + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
-        with open(os.path.join(OUT, name), 'wb') as f:
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), 'wb') as f:
             f.write(png)
 
 RED, GREEN, BLUE = (200, 30, 30, 255), (40, 160, 60, 255), (40, 90, 200, 255)
@@ -82,3 +96,34 @@ for i, colour in enumerate([RED, YELLOW, GREEN, BLUE]):
 for i in range(5):   # a row of light bars beside the dots
     logo.rect(96 + i * 16, 8 + i * 2, 108 + i * 16, 28, (60 + i * 30, 60 + i * 30, 60 + i * 30, 255))
 logo.save('BRIVONALABS_logo_small180.png')
+
+# The program's own icon (LuLibClient in the hicolor theme, and its windows'):
+# a lit LED with its rays on a blue tile, on a grid of 64 units, drawn four
+# times finer than each size and shrunk.
+PROGRAM_ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'client', 'icons', 'hicolor')
+PROGRAM_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+TILE, LED, LED_LIGHT, RAY, METAL = (30, 70, 150, 255), (250, 190, 30, 255), (255, 240, 180, 255), \
+    (255, 215, 80, 255), (190, 190, 200, 255)
+
+def program_icon(size):
+    fine = 4
+    u = size * fine / 64.0
+    c = Canvas(size * fine, size * fine)
+    def rounded_tile(x, y):
+        cx, cy = min(max(x, 12 * u), 52 * u), min(max(y, 12 * u), 52 * u)
+        return 2 * u <= x <= 62 * u and 2 * u <= y <= 62 * u and math.hypot(x - cx, y - cy) <= 10 * u
+    c.shape(rounded_tile, TILE)
+    for angle in (-150, -115, -90, -65, -30):
+        a = math.radians(angle)
+        c.line((32 + 17 * math.cos(a)) * u, (28 + 17 * math.sin(a)) * u,
+               (32 + 24 * math.cos(a)) * u, (28 + 24 * math.sin(a)) * u, 3.5 * u, RAY)
+    c.line(27 * u, 44 * u, 27 * u, 56 * u, 3 * u, METAL)
+    c.line(37 * u, 44 * u, 37 * u, 56 * u, 3 * u, METAL)
+    c.rect(20 * u, 38 * u, 44 * u, 45 * u, METAL)
+    c.disc(32 * u, 28 * u, 12 * u, LED)
+    c.rect(20 * u, 28 * u, 44 * u, 39 * u, LED)
+    c.disc(28 * u, 24 * u, 4.5 * u, LED_LIGHT)
+    return c.shrunk(fine)
+
+for size in PROGRAM_ICON_SIZES:
+    program_icon(size).save('LuLibClient.png', os.path.join(PROGRAM_ICONS, f'{size}x{size}', 'apps'))

@@ -36,7 +36,7 @@ CControllerEventLogs::ViewUpdate CControllerEventLogs::Append(const ILuControlle
             continue;
         log.messages.append(message);
         std::optional<EventMessage> dropped;
-        if (log.messages.size() > m_limit)
+        if (log.messages.size() > kLimit)
             dropped = log.messages.takeFirst();
         if (log.controller == selected) {
             update.appended = &log.messages.last();

@@ -42,7 +42,8 @@ public:
         std::optional<EventMessage> dropped;
     };
 
-    static constexpr int kDefaultLimit = 500;
+    // Each log keeps its newest this many messages.
+    static constexpr int kLimit = 500;
 
     // The priority column's text; a value the table does not know shows as its number.
     static QString PriorityText(uint32_t priority);
@@ -64,8 +65,7 @@ public:
     std::vector<const EventMessage*> Shown(const ILuController& controller, int minimumPriority) const;
 
     const std::vector<ControllerLog>& Logs() const { return m_logs; }
-    int Limit() const { return m_limit; }
-    void SetLimit(int limit) { m_limit = limit; }
+    static int Limit() { return kLimit; }
 
     // The view was drawn from this log at this priority and has this many rows.
     void ViewDrawn(const ILuController& controller, int minimumPriority, int rows);
@@ -76,7 +76,6 @@ public:
 
 private:
     std::vector<ControllerLog> m_logs;
-    int m_limit = kDefaultLimit;
     // What the view was last drawn from (priority -1: nothing, or behind its log).
     ILuController m_viewController;
     int m_viewPriority = -1;

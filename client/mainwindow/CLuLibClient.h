@@ -90,7 +90,6 @@ public slots:
     void OnDetectLighthead();
     void OnSendController();
     void UpdateControllerActions() override;
-    void OnProcessTimer();
     void OnHelp();
     void OnShowDid();
     void OnCheckParams();

@@ -63,9 +63,4 @@ void CLuLibClient::ReportFailedSend(ILuController controller, bool readRestored)
     Modal().messageBox(this, QMessageBox::Warning, tr("LuLibClient"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void CLuLibClient::OnProcessTimer()
-{
-    m_transactionWatch.Tick();
-}
-
 } // namespace lulib

@@ -88,7 +88,6 @@ public:
     bool LoadLightheadDef(const QByteArray& document);
 
     IConnection* GetConnection() const { return m_connection; }
-    CLuLibAPI* GetAPI() const { return m_api; }
 
     // --- ILuController ---
     bool IsDummy() override;

@@ -27,8 +27,6 @@ public:
     double CalcVoltage(double current) override;
     double CalcCurrent(double voltage) override;
 
-    const QList<int>& GetJoinedChannelsRef() const { return m_joinedChannels; }
-
 private:
     // Power of one LED at LED current i, and the LED current at power P.
     double LedPower(double current) const;

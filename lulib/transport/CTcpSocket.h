@@ -24,9 +24,6 @@ public:
     bool IsOpen() override;
     bool Flush() override;
 
-    const QHostAddress& GetHostAddress() const { return m_hostAddress; }
-    quint16 GetPort() const { return m_port; }
-
 signals:
     // Emitted with the unconnected state whenever the socket becomes unconnected.
     void signalConnectionStateChange(lulib::TCP_STATE state);

@@ -28,9 +28,6 @@ public:
     bool ProgramMemory(const QByteArray& chunk1) override;
     bool ResetBootloader() override;
 
-    // The number the next record carries.
-    quint32 NextRecordNumber() const { return m_recordNumber; }
-
 private:
     // One record with its tries: each try purges the input, sends the record
     // with the next number and collects a fresh answer with its own polls.

@@ -30,7 +30,6 @@ public:
     bool ProgramMemory(const QByteArray& chunk1) override;
     bool ResetBootloader() override;
 
-    quint16 ControllerId() const { return m_controllerId; }
     // The sequence number of the next frame.
     quint16 NextSequence() const { return m_sequence; }
 

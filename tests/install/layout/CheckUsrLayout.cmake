@@ -6,17 +6,7 @@
 
 cmake_minimum_required(VERSION 3.22)
 
-function(fail)
-    message(FATAL_ERROR ${ARGN})
-endfunction()
-
-function(run_checked)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        fail("failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(RUN_OUTPUT "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../InstallChecks.cmake)
 
 function(expect_real_file path)
     if(IS_SYMLINK ${path} OR IS_DIRECTORY ${path} OR NOT EXISTS ${path})

@@ -9,7 +9,6 @@ void CRecordingStatus::AppendStatus(const QString& text)
 
 void CRecordingStatus::ProcessEvents()
 {
-    ++m_eventRounds;
 }
 
 } // namespace lulib::firmware

@@ -6,7 +6,7 @@
 
 namespace lulib::firmware {
 
-// The status box of a test: keeps every paragraph, counts the event rounds.
+// The status box of a test: keeps every paragraph.
 class CRecordingStatus : public IFirmwareStatus
 {
 public:
@@ -14,11 +14,9 @@ public:
     void ProcessEvents() override;
 
     QStringList Messages() const { return m_messages; }
-    int EventRounds() const { return m_eventRounds; }
 
 private:
     QStringList m_messages;
-    int m_eventRounds = 0;
 };
 
 } // namespace lulib::firmware
