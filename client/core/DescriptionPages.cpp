@@ -57,26 +57,35 @@ void SetPageSearchStart(const QString& directory)
     SearchStartOverride() = directory;
 }
 
-QString FindNearDirectory(const QString& start, const QString& name, int levels)
+QString FindNearDirectory(const QString& start, const QString& name, int levels, QStringList* passedOver)
 {
     QDir directory(start);
     for (int level = 0; level < levels; ++level) {
         QDir candidate = directory;
-        // Above the program's own folder the climb may reach folders that
-        // anyone can create in (a build below /tmp reaches /tmp/doc): one
-        // there is taken only when no other user can have put it there or
-        // changed it; otherwise the climb goes on as if it were not there.
-        if (candidate.cd(name) && candidate.exists() && (level == 0 || IsSafeFromOtherUsers(candidate.absolutePath())))
-            return candidate.absolutePath();
+        if (candidate.cd(name) && candidate.exists()) {
+            // Above the program's own folder the climb may reach folders
+            // that anyone can create in (a build below /tmp reaches
+            // /tmp/doc): one there is taken only when no other user can
+            // have put it there or changed it; otherwise the climb goes on,
+            // noting why it was not taken.
+            const QString found = candidate.absolutePath();
+            if (level == 0)
+                return found;
+            const FolderSafety safety = CheckSafeFromOtherUsers(found);
+            if (safety.IsSafe())
+                return found;
+            if (passedOver)
+                passedOver->append(PassedOverText(found, safety));
+        }
         if (!directory.cdUp())
             break;
     }
     return QString();
 }
 
-QString FindHelpEntryPage(const QString& start)
+QString FindHelpEntryPage(const QString& start, QStringList* passedOver)
 {
-    const QString doc = FindNearDirectory(start, QStringLiteral("doc"), 5);
+    const QString doc = FindNearDirectory(start, QStringLiteral("doc"), 5, passedOver);
     if (doc.isEmpty())
         return QString();
     const QString page = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));

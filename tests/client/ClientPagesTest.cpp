@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,10 +161,20 @@ namespace {
 // A user the tests do not run as.
 constexpr uid_t kOtherUser = 65534;
 
-bool SetOwnerAndMode(const QString& path, uid_t owner, mode_t mode)
+bool SetOwnerAndMode(const QString& path, uid_t owner, mode_t mode, gid_t group = gid_t(-1))
 {
     const QByteArray name = QFile::encodeName(path);
-    return ::lchown(name.constData(), owner, gid_t(-1)) == 0 && ::chmod(name.constData(), mode) == 0;
+    return ::lchown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+// A group the machine's group database does not know: nobody can tell who
+// is in it.
+gid_t UnknownGroup()
+{
+    gid_t group = 61099;
+    while (::getgrgid(group))
+        ++group;
+    return group;
 }
 
 } // namespace
@@ -184,7 +195,8 @@ void ClientPagesTest::folderOthersMayChangeIsPassedOver_data()
     QTest::newRow("ours") << ".." << root << 0755 << ".." << root << 0755 << true;
     QTest::newRow("another user's") << ".." << other << 0755 << ".." << root << 0755 << false;
     QTest::newRow("world-writable") << ".." << root << 0777 << ".." << root << 0755 << false;
-    QTest::newRow("group-writable") << ".." << root << 0775 << ".." << root << 0755 << false;
+    QTest::newRow("group-writable by a group the system does not know")
+        << ".." << root << 0775 << ".." << root << 0755 << false;
     QTest::newRow("sticky and world-writable") << ".." << root << 01777 << ".." << root << 0755 << false;
     QTest::newRow("ours in a world-writable folder") << ".." << root << 0755 << ".." << root << 0777 << false;
     QTest::newRow("ours in a folder another user owns") << ".." << root << 0755 << ".." << other << 0755 << false;
@@ -210,7 +222,8 @@ void ClientPagesTest::folderOthersMayChangeIsPassedOver()
     const QString planted = QDir::cleanPath(ProgramDir() + QLatin1Char('/') + placedIn + QStringLiteral("/doc"));
     QVERIFY(QDir().mkpath(good));
     QVERIFY(QDir().mkpath(planted));
-    QVERIFY(SetOwnerAndMode(planted, uid_t(owner), mode_t(mode)));
+    // Its group, where it may write, is one no one can tell the members of.
+    QVERIFY(SetOwnerAndMode(planted, uid_t(owner), mode_t(mode), UnknownGroup()));
     QVERIFY(SetOwnerAndMode(QDir::cleanPath(ProgramDir() + QLatin1Char('/') + changed), uid_t(changedOwner),
                             mode_t(changedMode)));
     QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
@@ -219,7 +232,7 @@ void ClientPagesTest::folderOthersMayChangeIsPassedOver()
     QVERIFY(SetOwnerAndMode(planted, 0, 0755));
     const QString linked = m_dir.filePath(QStringLiteral("linked"));
     QVERIFY(QDir().mkpath(linked));
-    QVERIFY(SetOwnerAndMode(linked, uid_t(owner), mode_t(mode)));
+    QVERIFY(SetOwnerAndMode(linked, uid_t(owner), mode_t(mode), UnknownGroup()));
     QVERIFY(QDir(planted).removeRecursively());
     QVERIFY(QFile::link(linked, planted));
     QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
