@@ -123,7 +123,7 @@ QString LightheadPagePath(const QString& defsDir, const QString& pagesDir, const
 PagesLocation FindPagesLocation(const QString& kind)
 {
     PagesLocation location;
-    location.defsDir = FindNearDirectory(PageSearchStart(), QStringLiteral("defs"), 3);
+    location.defsDir = FindNearDirectory(PageSearchStart(), QStringLiteral("defs"), 3, &location.passedOver);
     if (location.defsDir.isEmpty())
         return location;
     QDir pages(location.defsDir);
@@ -141,6 +141,8 @@ PageView MakePageView(const PagesLocation& location, const QString& checkedPath,
     PageView view;
     view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + ShownText(shownPath)
                         + QCoreApplication::translate("lulib::CLuLibClient", " not found!");
+    if (location.defsDir.isEmpty() && !location.passedOver.isEmpty())
+        view.notFoundText += QLatin1Char('\n') + location.passedOver.join(QLatin1Char('\n'));
     if (checkedPath.isEmpty())
         return view;   // refused: no address, no page
     view.link = QUrl::fromLocalFile(checkedPath).toString();

@@ -44,16 +44,19 @@ QString LightheadPagePath(const QString& defsDir, const QString& pagesDir, const
 
 // "defs" near the program and its subdirectory 'kind' ("controllers" or
 // "lights"); the pages directory stays "defs" when the subdirectory is
-// missing. Both empty when "defs" is not found.
+// missing. Both empty when "defs" is not found; then 'passedOver' says
+// which "defs" were found but passed over, and why.
 struct PagesLocation
 {
     QString defsDir;
     QString pagesDir;
+    QStringList passedOver;
 };
 PagesLocation FindPagesLocation(const QString& kind);
 
 // What the window shows for one page: the address for the link label and
-// either the page to load or the plain "not found" text.
+// either the page to load or the plain "not found" text (followed, without
+// "defs", by the lines saying which were passed over and why).
 struct PageView
 {
     QString link;

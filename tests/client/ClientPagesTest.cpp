@@ -58,6 +58,7 @@ private slots:
     void folderOthersMayChangeIsPassedOver_data();
     void folderOthersMayChangeIsPassedOver();
     void plantedDefsPassedOver();
+    void passedOverDefsSaidInThePageTab();
     void pagePartsChecked_data();
     void pagePartsChecked();
     void controllerPagePaths_data();
@@ -252,6 +253,20 @@ void ClientPagesTest::plantedDefsPassedOver()
     QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
     QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text(), QUrl::fromLocalFile(page).toString());
     QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(), QStringLiteral("The ENLU1 page"));
+}
+
+void ClientPagesTest::passedOverDefsSaidInThePageTab()
+{
+    // A "defs" above the program that anyone may write, and none further up.
+    const QString planted = m_dir.filePath(QStringLiteral("inst/a/b/c/defs"));
+    QVERIFY(WriteFile(planted + QStringLiteral("/controllers/brivona/ENLU1.htm"),
+                      "<html><body><p>A planted page</p></body></html>"));
+    QVERIFY(SetOwnerAndMode(planted, 0, 0777));
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(),
+             QStringLiteral("File:/brivona/ENLU1.htm not found!\n") + planted
+                 + QStringLiteral(" is passed over: anyone may write it."));
+    QVERIFY(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->source().isEmpty());
 }
 
 void ClientPagesTest::pagePartsChecked_data()
