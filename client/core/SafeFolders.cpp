@@ -203,11 +203,6 @@ FolderSafety CheckSafeFromOtherUsers(const QString& path)
     return CFolderWalk().Check(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-bool IsSafeFromOtherUsers(const QString& path)
-{
-    return CheckSafeFromOtherUsers(path).IsSafe();
-}
-
 QString PassedOverText(const QString& folder, const FolderSafety& safety)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());

@@ -152,8 +152,10 @@ void ClientSafeFoldersTest::folderTakenAsTheSystemSaysWhoMayWrite_data()
         row("an access list letting another user write")
             << mask << false << me << doc << mine << 0755 << int(AccessList::AnotherUser)
             << "it may be written by another user, \"lulib-mate\", through its access list";
-        row("an access list letting its own group write")
-            << mask << false << me << doc << mine << 0755 << int(AccessList::OwnGroup) << "";
+        // The mode's group bits are the list's mask: the folder's group
+        // (another's) may only read, as its entry says.
+        row("an access list letting its own group write, in a shared group that may read")
+            << mask << false << me << doc << team << 0755 << int(AccessList::OwnGroup) << "";
         row("an access list letting a shared group write")
             << mask << false << me << doc << mine << 0755 << int(AccessList::SharedGroup) << teamWrites.arg(QStringLiteral("it"));
     }
