@@ -57,26 +57,35 @@ void SetPageSearchStart(const QString& directory)
     SearchStartOverride() = directory;
 }
 
-QString FindNearDirectory(const QString& start, const QString& name, int levels)
+QString FindNearDirectory(const QString& start, const QString& name, int levels, QStringList* passedOver)
 {
     QDir directory(start);
     for (int level = 0; level < levels; ++level) {
         QDir candidate = directory;
-        // Above the program's own folder the climb may reach folders that
-        // anyone can create in (a build below /tmp reaches /tmp/doc): one
-        // there is taken only when no other user can have put it there or
-        // changed it; otherwise the climb goes on as if it were not there.
-        if (candidate.cd(name) && candidate.exists() && (level == 0 || IsSafeFromOtherUsers(candidate.absolutePath())))
-            return candidate.absolutePath();
+        if (candidate.cd(name) && candidate.exists()) {
+            // Above the program's own folder the climb may reach folders
+            // that anyone can create in (a build below /tmp reaches
+            // /tmp/doc): one there is taken only when no other user can
+            // have put it there or changed it; otherwise the climb goes on,
+            // noting why it was not taken.
+            const QString found = candidate.absolutePath();
+            if (level == 0)
+                return found;
+            const FolderSafety safety = CheckSafeFromOtherUsers(found);
+            if (safety.IsSafe())
+                return found;
+            if (passedOver)
+                passedOver->append(PassedOverText(found, safety));
+        }
         if (!directory.cdUp())
             break;
     }
     return QString();
 }
 
-QString FindHelpEntryPage(const QString& start)
+QString FindHelpEntryPage(const QString& start, QStringList* passedOver)
 {
-    const QString doc = FindNearDirectory(start, QStringLiteral("doc"), 5);
+    const QString doc = FindNearDirectory(start, QStringLiteral("doc"), 5, passedOver);
     if (doc.isEmpty())
         return QString();
     const QString page = QDir(doc).filePath(QStringLiteral("LuLibSDK_API.html"));
@@ -114,7 +123,7 @@ QString LightheadPagePath(const QString& defsDir, const QString& pagesDir, const
 PagesLocation FindPagesLocation(const QString& kind)
 {
     PagesLocation location;
-    location.defsDir = FindNearDirectory(PageSearchStart(), QStringLiteral("defs"), 3);
+    location.defsDir = FindNearDirectory(PageSearchStart(), QStringLiteral("defs"), 3, &location.passedOver);
     if (location.defsDir.isEmpty())
         return location;
     QDir pages(location.defsDir);
@@ -132,6 +141,8 @@ PageView MakePageView(const PagesLocation& location, const QString& checkedPath,
     PageView view;
     view.notFoundText = QCoreApplication::translate("lulib::CLuLibClient", "File:") + ShownText(shownPath)
                         + QCoreApplication::translate("lulib::CLuLibClient", " not found!");
+    if (location.defsDir.isEmpty() && !location.passedOver.isEmpty())
+        view.notFoundText += QLatin1Char('\n') + location.passedOver.join(QLatin1Char('\n'));
     if (checkedPath.isEmpty())
         return view;   // refused: no address, no page
     view.link = QUrl::fromLocalFile(checkedPath).toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace lulib {
@@ -17,13 +18,15 @@ void SetPageSearchStart(const QString& directory);
 // Climbs from 'start' through 'levels' directories (the start counts as
 // the first) and gives the absolute path of the first 'name' subdirectory
 // that exists, and that above 'start' is safe from other users
-// (SafeFolders.h); empty when none is.
-QString FindNearDirectory(const QString& start, const QString& name, int levels);
+// (SafeFolders.h); empty when none is. Each one passed over on the way is
+// added to 'passedOver', if given, as a sentence saying which and why.
+QString FindNearDirectory(const QString& start, const QString& name, int levels,
+                          QStringList* passedOver = nullptr);
 
 // The help is the library's HTML API reference in "doc", found up to five
 // levels up from 'start'; the entry page's path, or empty when "doc" or its
-// entry page is missing.
-QString FindHelpEntryPage(const QString& start);
+// entry page is missing. 'passedOver' as above.
+QString FindHelpEntryPage(const QString& start, QStringList* passedOver = nullptr);
 
 // One component of a page path: not empty, not "." or "..", and no "/",
 // "\\", NUL or other control character.
@@ -41,16 +44,19 @@ QString LightheadPagePath(const QString& defsDir, const QString& pagesDir, const
 
 // "defs" near the program and its subdirectory 'kind' ("controllers" or
 // "lights"); the pages directory stays "defs" when the subdirectory is
-// missing. Both empty when "defs" is not found.
+// missing. Both empty when "defs" is not found; then 'passedOver' says
+// which "defs" were found but passed over, and why.
 struct PagesLocation
 {
     QString defsDir;
     QString pagesDir;
+    QStringList passedOver;
 };
 PagesLocation FindPagesLocation(const QString& kind);
 
 // What the window shows for one page: the address for the link label and
-// either the page to load or the plain "not found" text.
+// either the page to load or the plain "not found" text (followed, without
+// "defs", by the lines saying which were passed over and why).
 struct PageView
 {
     QString link;

@@ -86,6 +86,15 @@ void CHelpWindow::ShowPage(const QString& entryPage)
     if (m_browser->source() != page)
         m_browser->setSource(page);
     m_browser->setFocus(Qt::OtherFocusReason);
+    m_outsideButton->setEnabled(true);
+}
+
+void CHelpWindow::ShowNoReference(const QString& why)
+{
+    // Nothing to open elsewhere either; the message is read out first.
+    m_outsideButton->setEnabled(false);
+    ShowMessage(why);
+    m_messageLabel->setFocus(Qt::OtherFocusReason);
 }
 
 void CHelpWindow::showEvent(QShowEvent* event)

@@ -26,6 +26,9 @@ public:
 
     // Shows the reference's entry page; the reference is the folder it lies in.
     void ShowPage(const QString& entryPage);
+    // Says 'why' there is no reference to show, in a window that has shown
+    // none.
+    void ShowNoReference(const QString& why);
 
 protected:
     void showEvent(QShowEvent* event) override;

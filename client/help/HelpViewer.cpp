@@ -7,13 +7,23 @@ namespace lulib {
 
 bool ShowHelp(QWidget* parent, const QString& start)
 {
-    const QString page = FindHelpEntryPage(start);
-    if (page.isEmpty())
+    QStringList passedOver;
+    const QString page = FindHelpEntryPage(start, &passedOver);
+    if (page.isEmpty() && passedOver.isEmpty())
         return false;
     auto* window = parent->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    // A reference no longer taken leaves nothing of its pages shown, nor
+    // any way back to them.
+    if (window && page.isEmpty()) {
+        delete window;
+        window = nullptr;
+    }
     if (!window)
         window = new CHelpWindow(parent);
-    window->ShowPage(page);
+    if (page.isEmpty())
+        window->ShowNoReference(passedOver.join(QLatin1Char('\n')));
+    else
+        window->ShowPage(page);
     window->show();
     window->raise();
     window->activateWindow();

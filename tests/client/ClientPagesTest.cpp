@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ private slots:
     void folderOthersMayChangeIsPassedOver_data();
     void folderOthersMayChangeIsPassedOver();
     void plantedDefsPassedOver();
+    void passedOverDefsSaidInThePageTab();
     void pagePartsChecked_data();
     void pagePartsChecked();
     void controllerPagePaths_data();
@@ -160,10 +162,20 @@ namespace {
 // A user the tests do not run as.
 constexpr uid_t kOtherUser = 65534;
 
-bool SetOwnerAndMode(const QString& path, uid_t owner, mode_t mode)
+bool SetOwnerAndMode(const QString& path, uid_t owner, mode_t mode, gid_t group = gid_t(-1))
 {
     const QByteArray name = QFile::encodeName(path);
-    return ::lchown(name.constData(), owner, gid_t(-1)) == 0 && ::chmod(name.constData(), mode) == 0;
+    return ::lchown(name.constData(), owner, group) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+// A group the machine's group database does not know: nobody can tell who
+// is in it.
+gid_t UnknownGroup()
+{
+    gid_t group = 61099;
+    while (::getgrgid(group))
+        ++group;
+    return group;
 }
 
 } // namespace
@@ -184,7 +196,8 @@ void ClientPagesTest::folderOthersMayChangeIsPassedOver_data()
     QTest::newRow("ours") << ".." << root << 0755 << ".." << root << 0755 << true;
     QTest::newRow("another user's") << ".." << other << 0755 << ".." << root << 0755 << false;
     QTest::newRow("world-writable") << ".." << root << 0777 << ".." << root << 0755 << false;
-    QTest::newRow("group-writable") << ".." << root << 0775 << ".." << root << 0755 << false;
+    QTest::newRow("group-writable by a group the system does not know")
+        << ".." << root << 0775 << ".." << root << 0755 << false;
     QTest::newRow("sticky and world-writable") << ".." << root << 01777 << ".." << root << 0755 << false;
     QTest::newRow("ours in a world-writable folder") << ".." << root << 0755 << ".." << root << 0777 << false;
     QTest::newRow("ours in a folder another user owns") << ".." << root << 0755 << ".." << other << 0755 << false;
@@ -210,7 +223,8 @@ void ClientPagesTest::folderOthersMayChangeIsPassedOver()
     const QString planted = QDir::cleanPath(ProgramDir() + QLatin1Char('/') + placedIn + QStringLiteral("/doc"));
     QVERIFY(QDir().mkpath(good));
     QVERIFY(QDir().mkpath(planted));
-    QVERIFY(SetOwnerAndMode(planted, uid_t(owner), mode_t(mode)));
+    // Its group, where it may write, is one no one can tell the members of.
+    QVERIFY(SetOwnerAndMode(planted, uid_t(owner), mode_t(mode), UnknownGroup()));
     QVERIFY(SetOwnerAndMode(QDir::cleanPath(ProgramDir() + QLatin1Char('/') + changed), uid_t(changedOwner),
                             mode_t(changedMode)));
     QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
@@ -219,7 +233,7 @@ void ClientPagesTest::folderOthersMayChangeIsPassedOver()
     QVERIFY(SetOwnerAndMode(planted, 0, 0755));
     const QString linked = m_dir.filePath(QStringLiteral("linked"));
     QVERIFY(QDir().mkpath(linked));
-    QVERIFY(SetOwnerAndMode(linked, uid_t(owner), mode_t(mode)));
+    QVERIFY(SetOwnerAndMode(linked, uid_t(owner), mode_t(mode), UnknownGroup()));
     QVERIFY(QDir(planted).removeRecursively());
     QVERIFY(QFile::link(linked, planted));
     QCOMPARE(FindNearDirectory(ProgramDir(), QStringLiteral("doc"), 5), taken ? planted : good);
@@ -239,6 +253,20 @@ void ClientPagesTest::plantedDefsPassedOver()
     QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
     QCOMPARE(test::Child<QLabel>(*m_window, "m_descLink")->text(), QUrl::fromLocalFile(page).toString());
     QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(), QStringLiteral("The ENLU1 page"));
+}
+
+void ClientPagesTest::passedOverDefsSaidInThePageTab()
+{
+    // A "defs" above the program that anyone may write, and none further up.
+    const QString planted = m_dir.filePath(QStringLiteral("inst/a/b/c/defs"));
+    QVERIFY(WriteFile(planted + QStringLiteral("/controllers/brivona/ENLU1.htm"),
+                      "<html><body><p>A planted page</p></body></html>"));
+    QVERIFY(SetOwnerAndMode(planted, 0, 0777));
+    QVERIFY(ConnectDevice(QStringLiteral("ENLU1")));
+    QCOMPARE(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->toPlainText(),
+             QStringLiteral("File:/brivona/ENLU1.htm not found!\n") + planted
+                 + QStringLiteral(" is passed over: anyone may write it."));
+    QVERIFY(test::Child<QTextBrowser>(*m_window, "m_descBrowser")->source().isEmpty());
 }
 
 void ClientPagesTest::pagePartsChecked_data()

@@ -1,10 +1,15 @@
 // F1 in the main window: the reference shown in the program's own help
 // window, with no, a failing or a working stand-in viewer on PATH; nothing
-// without a reference; the reference this build made on its main page.
+// without a reference; one that other users may change passed over, and
+// said so; the reference in a build made by a user with umask 002; the
+// reference this build made on its main page.
+#include "CActingAsUser.h"
 #include "CHelpWindow.h"
 #include "CReferenceBrowser.h"
 #include "ChildProcesses.h"
 #include "ClientSimFixture.h"
+#include "CSmallTmpfs.h"
+#include "CTestUserDatabase.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
@@ -20,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lulib;
@@ -38,6 +44,8 @@ private slots:
     void helpShownInTheProgramsOwnWindow();
     void helpWithoutReferenceStartsNothing();
     void plantedReferencePassedOver();
+    void referenceOfAUserWithUmask002Shown();
+    void referenceOfASharedGroupPassedOverAndSaid();
     void builtReferenceOpensOnItsMainPage();
 
 private:
@@ -47,10 +55,22 @@ private:
     // PATH with only the stand-in's folder; the file a recording viewer
     // appends its arguments to, one a line.
     QString InstallStubViewer(Viewer viewer = Viewer::Recording);
+    // The test's own user and group databases, and a build as "lulib-me"
+    // makes it with umask 002 in a folder of its own on a disk of the
+    // test's own: "build/client" the program's folder (where the window
+    // made then searches from), "build/doc" the reference. Its entry
+    // page's path; empty, with 'reason', when it could not be made.
+    QString MakeBuildOfTheUser(QString& reason);
+    // F1 pressed by "lulib-me"; the help window, if one is shown.
+    CHelpWindow* PressF1AsTheUser();
+    // F1 by "lulib-me" shows the reference the build made, and no message.
+    void CheckF1ShowsTheBuildsReference(const QString& entry);
 
     QTemporaryDir m_dir;
     QByteArray m_path;
     std::unique_ptr<CLuLibClient> m_window;
+    std::unique_ptr<CTestUserDatabase> m_accounts;
+    std::unique_ptr<CSmallTmpfs> m_disk;
 };
 
 void ShowHelpTest::initTestCase()
@@ -72,6 +92,8 @@ void ShowHelpTest::init()
 void ShowHelpTest::cleanup()
 {
     m_window.reset();
+    m_disk.reset();
+    m_accounts.reset();
     SetPageSearchStart(QString());
     qputenv("PATH", m_path);
     ResetModal();
@@ -213,6 +235,93 @@ void ShowHelpTest::plantedReferencePassedOver()
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromLocal8Bit(file.readAll()), entry + QLatin1Char('\n'));
+}
+
+QString ShowHelpTest::MakeBuildOfTheUser(QString& reason)
+{
+    m_accounts = std::make_unique<CTestUserDatabase>();
+    m_disk = std::make_unique<CSmallTmpfs>(1024 * 1024);
+    if (!m_accounts->IsMounted(&reason) || !m_disk->IsMounted(&reason))
+        return QString();
+    const QString home = m_disk->FilePath(QStringLiteral("home"));
+    const QByteArray homePath = QFile::encodeName(home);
+    const QString entry = home + QStringLiteral("/build/doc/LuLibSDK_API.html");
+    reason = QStringLiteral("the user could not make its build");
+    if (::mkdir(homePath.constData(), 0775) != 0
+        || ::chown(homePath.constData(), CTestUserDatabase::kMe, CTestUserDatabase::kMyGroup) != 0)
+        return QString();
+    {
+        CActingAsUser me(CTestUserDatabase::Me());
+        const CScopedUmask madeWith{002};
+        if (!me.IsActing(&reason) || !QDir().mkpath(home + QStringLiteral("/build/client"))
+            || !WriteFile(entry, "<html><body><p>The reference of the build</p></body></html>"))
+            return QString();
+    }
+    SetPageSearchStart(home + QStringLiteral("/build/client"));
+    m_window = std::make_unique<CLuLibClient>();
+    m_window->show();
+    return entry;
+}
+
+CHelpWindow* ShowHelpTest::PressF1AsTheUser()
+{
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    CActingAsUser me(CTestUserDatabase::Me());
+    if (!me.IsActing())
+        return nullptr;
+    QTest::keyClick(test::Child<QTreeWidget>(*m_window, "m_logList"), Qt::Key_F1);
+    return m_window->findChild<CHelpWindow*>();
+}
+
+void ShowHelpTest::CheckF1ShowsTheBuildsReference(const QString& entry)
+{
+    CHelpWindow* help = PressF1AsTheUser();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(),
+             QStringLiteral("The reference of the build"));
+    QVERIFY(!test::Child<QLabel>(*help, "m_messageLabel")->isVisible());
+    QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
+}
+
+void ShowHelpTest::referenceOfAUserWithUmask002Shown()
+{
+    QString reason;
+    const QString entry = MakeBuildOfTheUser(reason);
+    QVERIFY2(!entry.isEmpty(), qPrintable(reason));
+    // Every folder the build made is 0775, of the user's own group.
+    QCOMPARE(QFileInfo(QFileInfo(entry).path()).permissions() & QFile::WriteGroup, QFile::WriteGroup);
+    CheckF1ShowsTheBuildsReference(entry);
+}
+
+void ShowHelpTest::referenceOfASharedGroupPassedOverAndSaid()
+{
+    QString reason;
+    const QString entry = MakeBuildOfTheUser(reason);
+    QVERIFY2(!entry.isEmpty(), qPrintable(reason));
+    const QString doc = QFileInfo(entry).path();
+    QVERIFY(PressF1AsTheUser());
+    // "lulib-team" has another member, who could change the reference: no
+    // page of it is left shown, and the window says why.
+    QVERIFY(::chown(QFile::encodeName(doc).constData(), uid_t(-1), CTestUserDatabase::kTeamGroup) == 0);
+    CHelpWindow* help = PressF1AsTheUser();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(m_window->findChildren<CHelpWindow*>().size(), 1);
+    const QLabel* message = test::Child<QLabel>(*help, "m_messageLabel");
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), doc + QStringLiteral(" is passed over: it may be written by the group \"lulib-team\", "
+                                                   "which has other members."));
+    QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QString());
+    QVERIFY(!test::Child<QPushButton>(*help, "m_backButton")->isEnabled());
+    QVERIFY(!test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
+    QCOMPARE(help->focusWidget(), message);
+
+    // Back in the user's own group, F1 shows it, and the message goes.
+    QVERIFY(::chown(QFile::encodeName(doc).constData(), uid_t(-1), CTestUserDatabase::kMyGroup) == 0);
+    CheckF1ShowsTheBuildsReference(entry);
 }
 
 void ShowHelpTest::builtReferenceOpensOnItsMainPage()
