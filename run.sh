@@ -101,4 +101,5 @@ DISPLAY_ENV=()
 for name in DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_RUNTIME_DIR; do
     [ -z "${!name:-}" ] || DISPLAY_ENV+=("$name=${!name}")
 done
-exec "${UNSHARE[@]}" env "${DISPLAY_ENV[@]}" "$0" --inside-namespace "$@"
+# The script by its full path: the cd above left a relative $0 behind.
+exec "${UNSHARE[@]}" env "${DISPLAY_ENV[@]}" "$PWD/$(basename "$0")" --inside-namespace "$@"
