@@ -1,8 +1,9 @@
 // The main window as a keyboard-only user, a screen reader and a small
 // screen meet it: the Tab chain reaches every enabled control in the form's
 // order and leads out of every page again; Return sends only when no open
-// drop-down takes it, and a Return in its question sends nothing; controls
-// have names; device texts never widen it.
+// drop-down takes it, and a Return in its question sends nothing; the focus
+// comes back to the control that started a read or send; controls have
+// names; device texts never widen it.
 #include "AccessibleNames.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
@@ -45,6 +46,9 @@ private slots:
     void returnInOpenDropDownDoesNotSend();
     void returnOnParametersPageAsks();
     void returnInTheSendQuestionSendsNothing();
+    void focusComesBackAfterTheAction_data();
+    void focusComesBackAfterTheAction();
+    void focusMovedDuringTheActionStays();
     void screenReaderNamesAndDescriptions();
     void everyControlHasAName_data();
     void everyControlHasAName();
@@ -269,6 +273,60 @@ void ClientKeyboardTest::returnInTheSendQuestionSendsNothing()
     QVERIFY(WaitForIdle(w));
     QVERIFY(m_device->ReceivedLines().Entries().mid(before).contains("SP"));
     QCOMPARE(m_device->State().modeCode, 2);
+}
+
+void ClientKeyboardTest::focusComesBackAfterTheAction_data()
+{
+    QTest::addColumn<QString>("starter");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("sends");   // the question answered Yes by its key
+    QTest::newRow("Read by Space") << QStringLiteral("m_readButton") << int(Qt::Key_Space) << false;
+    QTest::newRow("Read by F5") << QStringLiteral("m_readButton") << int(Qt::Key_F5) << false;
+    QTest::newRow("Send by Return in the mode box") << QStringLiteral("m_modeCB") << int(Qt::Key_Return) << true;
+}
+
+void ClientKeyboardTest::focusComesBackAfterTheAction()
+{
+    QFETCH(QString, starter);
+    QFETCH(int, key);
+    QFETCH(bool, sends);
+    QVERIFY(Connect(0));
+    ResetModal();
+    CLuLibClient& w = *m_window;
+    QWidget* control = w.findChild<QWidget*>(starter);
+    QVERIFY(control);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    std::unique_ptr<CNextBoxAnswer> answer;
+    if (sends)
+        answer = std::make_unique<CNextBoxAnswer>(QList<BoxPress>{PressKey(Qt::Key_Y)});
+    QTest::keyClick(control, Qt::Key(key));
+    QVERIFY(!w.GetTransactionController().IsNull());
+    // The action's own control is disabled while it runs; the window's focus moved on.
+    QVERIFY(!control->isEnabled() && w.focusWidget() != control);
+    QVERIFY(WaitForIdle(w));
+    if (answer) {
+        QVERIFY2(answer->Seen().shown && answer->Seen().fault.isEmpty(), qPrintable(answer->Seen().fault));
+        QVERIFY(ShowActive(*m_window));
+    }
+    QCOMPARE(WidgetName(QApplication::focusWidget()), starter);
+}
+
+void ClientKeyboardTest::focusMovedDuringTheActionStays()
+{
+    QVERIFY(Connect(0));
+    CLuLibClient& w = *m_window;
+    QPushButton* read = test::Child<QPushButton>(w, "m_readButton");
+    QTreeWidget* tree = test::Child<QTreeWidget>(w, "m_controllersTree");
+    read->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), read);
+    QTest::keyClick(read, Qt::Key_Space);
+    // Before the watch's first tick, so still during the read.
+    tree->setFocus(Qt::TabFocusReason);
+    QVERIFY(!w.GetTransactionController().IsNull());
+    QVERIFY(WaitForIdle(w));
+    QVERIFY(read->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), tree);
 }
 
 void ClientKeyboardTest::screenReaderNamesAndDescriptions()

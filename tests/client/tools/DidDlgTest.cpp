@@ -114,6 +114,7 @@ private slots:
     void circuitFormLimits();
     void readEditAndWriteSixteenPages();
     void writeQuestionTakesNoReturn();
+    void focusComesBackAfterReadAndWrite();
     void failedAndSilentPagesDoNotEndTheWrite();
     void pageWaitLeavesTheProcessorFree();
     void rawViewIsWrittenAsShownWithFreshChecksums();
@@ -394,6 +395,27 @@ void DidDlgTest::writeQuestionTakesNoReturn()
     for (const QByteArray& line : WriteExchanges(before))
         pagesWritten += line.startsWith("UL#") ? 1 : 0;
     QCOMPARE(pagesWritten, 16);
+}
+
+void DidDlgTest::focusComesBackAfterReadAndWrite()
+{
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    m_modal->answer = QMessageBox::Yes;
+    CDidDlg dialog;
+    dialog.SetController(controller);
+    QVERIFY(test::ShowActive(dialog));
+    // The dialog is disabled while the lighthead is read or written, which
+    // takes the focus from the button pressed.
+    for (const char* name : {"m_readButton", "m_writeButton"}) {
+        QPushButton* button = test::Child<QPushButton>(dialog, name);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        const int before = m_device->ReceivedLines().Count();
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(m_device->ReceivedLines().Count() > before);
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
 }
 
 void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()
