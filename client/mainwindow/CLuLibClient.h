@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CActionFocus.h"
 #include "CCallbackEventHandler.h"
 #include "CControllerEventLogs.h"
 #include "CShownPage.h"
@@ -180,6 +181,8 @@ private:
     QString m_lastFirmwareFile;
     bool m_searching = false;
     CTransactionWatch m_transactionWatch;
+    // The control that started the watched transaction gets the focus back.
+    CActionFocus m_actionFocus{this};
     CControllerEventLogs m_eventLogs;
     // What the Description and Lightheads tabs show.
     CShownPage m_descPage;

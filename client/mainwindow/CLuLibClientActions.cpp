@@ -247,6 +247,7 @@ void CLuLibClient::UpdateControllerActions()
     const ILuController selected = GetSelectedController();
     const ActionState state = ActionStateOf(selected);
     EnableActions(state);
+    m_actionFocus.ControlsUpdated();
     if (state.idle && state.exists)
         Refresh(selected);
     ShowConnectionStates();

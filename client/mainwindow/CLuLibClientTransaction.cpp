@@ -10,6 +10,7 @@ namespace lulib {
 void CLuLibClient::ConnectTransactionWatch()
 {
     connect(&m_transactionWatch, &CTransactionWatch::WatchStarted, this, [this] {
+        m_actionFocus.Started();
         m_progressBar->setValue(0);
         m_progressBar->show();
     });
@@ -18,7 +19,10 @@ void CLuLibClient::ConnectTransactionWatch()
         m_progressBar->hide();
         ShowLastOperationTime();
     });
-    connect(&m_transactionWatch, &CTransactionWatch::Finished, this, &CLuLibClient::UpdateControllerActions);
+    connect(&m_transactionWatch, &CTransactionWatch::Finished, this, [this] {
+        UpdateControllerActions();
+        m_actionFocus.Ended();
+    });
     connect(&m_transactionWatch, &CTransactionWatch::SendFailed, this, &CLuLibClient::ReportFailedSend);
 }
 
@@ -60,6 +64,8 @@ void CLuLibClient::ReportFailedSend(ILuController controller, bool readRestored)
                            .arg(name);
     LogClientError(controller, text);
     UpdateControllerActions();
+    // The box gives the focus back to where it was when it closes.
+    m_actionFocus.Ended();
     Modal().messageBox(this, QMessageBox::Warning, tr("LuLibClient"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 

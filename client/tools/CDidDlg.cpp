@@ -201,7 +201,13 @@ void CDidDlg::TakeSignatureFromView()
 
 void CDidDlg::SetBusy(bool busy)
 {
+    if (busy)
+        m_actionFocus.Started();
     setEnabled(!busy);
+    if (busy)
+        m_actionFocus.ControlsUpdated();
+    else
+        m_actionFocus.Ended();
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CActionFocus.h"
 #include "ILuControllerInterface.h"
 #include "ui_ui_CDidDlg.h"
 
@@ -57,6 +58,8 @@ private:
     void UpdateSignatureFromRawTab();
     // The image of the view the user sees.
     void TakeSignatureFromView();
+    // Disabled and repainted while the lighthead is read or written; the
+    // button pressed has the focus again afterwards.
     void SetBusy(bool busy);
     // Tab stops at the circuits' tab bar only while it holds a circuit.
     void UpdateCircuitsTabStop();
@@ -67,6 +70,7 @@ private:
     QString m_lastDir;
     QString m_fileFilter;
     double m_timeScale = 1.0;
+    CActionFocus m_actionFocus{this};
 };
 
 } // namespace lulib

@@ -1,5 +1,6 @@
 #include "ModalSeam.h"
 
+#include "CQuestionWithoutDefault.h"
 #include "SavedFileName.h"
 
 #include <QDialog>
@@ -39,6 +40,10 @@ ModalSeam RealDialogs()
     ModalSeam seam;
     seam.messageBox = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+        if (defaultButton == QMessageBox::NoButton) {
+            CQuestionWithoutDefault question(icon, title, text, buttons, parent);
+            return static_cast<QMessageBox::StandardButton>(question.exec());
+        }
         QMessageBox box(icon, title, text, buttons, parent);
         box.setDefaultButton(defaultButton);
         return static_cast<QMessageBox::StandardButton>(box.exec());

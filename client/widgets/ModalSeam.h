@@ -17,6 +17,9 @@ struct ModalSeam
 {
     enum class FileMode { Open, Save };
 
+    // The answer clicked. A defaultButton of NoButton asks a question with
+    // no default (CQuestionWithoutDefault): Return answers nothing, Escape
+    // answers No, and Yes takes its own key or a click.
     std::function<QMessageBox::StandardButton(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                               const QString& text, QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)>

@@ -1,13 +1,17 @@
 // The main window as a keyboard-only user, a screen reader and a small
 // screen meet it: the Tab chain reaches every enabled control in the form's
 // order and leads out of every page again; Return sends only when no open
-// drop-down takes it; controls have names; device texts never widen it.
+// drop-down takes it, and a Return in its question sends nothing; the focus
+// comes back to the control that started a read or send; controls have
+// names; device texts never widen it.
 #include "AccessibleNames.h"
 #include "CPhysOutputWidget.h"
 #include "CTriggerWidget.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "FocusChainWalk.h"
+#include "MessageBoxPresses.h"
+#include "ShowActive.h"
 #include "CDidDlg.h"
 #include "WindowChild.h"
 
@@ -41,6 +45,10 @@ private slots:
     void tabLeadsOutOfTheParametersPage();
     void returnInOpenDropDownDoesNotSend();
     void returnOnParametersPageAsks();
+    void returnInTheSendQuestionSendsNothing();
+    void focusComesBackAfterTheAction_data();
+    void focusComesBackAfterTheAction();
+    void focusMovedDuringTheActionStays();
     void screenReaderNamesAndDescriptions();
     void everyControlHasAName_data();
     void everyControlHasAName();
@@ -48,6 +56,9 @@ private slots:
 
 private:
     bool Connect(int modeCode, const QString& model = QString());
+    // The lines the device received from entry `from` on, up to a status
+    // read made now through the same library and line: what came before it.
+    QList<QByteArray> LinesUpToAStatusRead(int from);
 
     std::unique_ptr<CLuLibClient> m_window;
     std::unique_ptr<sim::CNetworkProtocolSim> m_device;
@@ -212,6 +223,110 @@ void ClientKeyboardTest::returnOnParametersPageAsks()
     QTRY_COMPARE(QApplication::focusWidget(), test::Child<QComboBox>(*m_window, "m_modeCB"));
     QTest::keyClick(test::Child<QComboBox>(*m_window, "m_modeCB"), Qt::Key_Return);
     QCOMPARE(m_questions, QStringList{QStringLiteral("Set new params?\n")});
+}
+
+QList<QByteArray> ClientKeyboardTest::LinesUpToAStatusRead(int from)
+{
+    const lulib::ILuController controller = m_window->GetSelectedController();
+    if (!controller.BeginTransaction(LULIB_TRANSACTION_READ_STATUS) || !controller.WaitForTransaction())
+        return {"(the status read failed)"};
+    return m_device->ReceivedLines().Entries().mid(from);
+}
+
+void ClientKeyboardTest::returnInTheSendQuestionSendsNothing()
+{
+    QVERIFY(Connect(0));
+    ResetModal();
+    CLuLibClient& w = *m_window;
+    // A change that a send would carry to the device.
+    QVERIFY(SelectRunningMode(w, LULIB_RUNNING_MODE_CONTINUOUS));
+    QComboBox* modes = test::Child<QComboBox>(w, "m_modeCB");
+    modes->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), modes);
+    int before = m_device->ReceivedLines().Count();
+
+    // Return in the window asks; Return and Return again in the question
+    // do nothing, and Escape answers No.
+    {
+        CNextBoxAnswer answer({PressKey(Qt::Key_Return), PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape)});
+        QTest::keyClick(modes, Qt::Key_Return);
+        QVERIFY(answer.Seen().shown);
+        QCOMPARE(answer.Seen().text, QStringLiteral("Set new params?\n"));
+        // A send the box let through has ended by now.
+        QVERIFY(WaitForIdle(w));
+        const QList<QByteArray> lines = LinesUpToAStatusRead(before);
+        QVERIFY2(lines == (QList<QByteArray>{"+", "RT", "-"}), lines.join(' ').constData());
+        QCOMPARE(m_device->State().modeCode, 0);
+        QVERIFY2(answer.Seen().fault.isEmpty(), qPrintable(answer.Seen().fault));
+    }
+    before = m_device->ReceivedLines().Count();
+
+    // Its own key sends.
+    QVERIFY(ShowActive(*m_window));
+    QCOMPARE(QApplication::focusWidget(), modes);
+    {
+        CNextBoxAnswer answer({PressKey(Qt::Key_Y)});
+        QTest::keyClick(modes, Qt::Key_Return);
+        QVERIFY(answer.Seen().shown);
+        QVERIFY2(answer.Seen().fault.isEmpty(), qPrintable(answer.Seen().fault));
+    }
+    QVERIFY(WaitForIdle(w));
+    QVERIFY(m_device->ReceivedLines().Entries().mid(before).contains("SP"));
+    QCOMPARE(m_device->State().modeCode, 2);
+}
+
+void ClientKeyboardTest::focusComesBackAfterTheAction_data()
+{
+    QTest::addColumn<QString>("starter");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("sends");   // the question answered Yes by its key
+    QTest::newRow("Read by Space") << QStringLiteral("m_readButton") << int(Qt::Key_Space) << false;
+    QTest::newRow("Read by F5") << QStringLiteral("m_readButton") << int(Qt::Key_F5) << false;
+    QTest::newRow("Send by Return in the mode box") << QStringLiteral("m_modeCB") << int(Qt::Key_Return) << true;
+}
+
+void ClientKeyboardTest::focusComesBackAfterTheAction()
+{
+    QFETCH(QString, starter);
+    QFETCH(int, key);
+    QFETCH(bool, sends);
+    QVERIFY(Connect(0));
+    ResetModal();
+    CLuLibClient& w = *m_window;
+    QWidget* control = w.findChild<QWidget*>(starter);
+    QVERIFY(control);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    std::unique_ptr<CNextBoxAnswer> answer;
+    if (sends)
+        answer = std::make_unique<CNextBoxAnswer>(QList<BoxPress>{PressKey(Qt::Key_Y)});
+    QTest::keyClick(control, Qt::Key(key));
+    QVERIFY(!w.GetTransactionController().IsNull());
+    // The action's own control is disabled while it runs; the window's focus moved on.
+    QVERIFY(!control->isEnabled() && w.focusWidget() != control);
+    QVERIFY(WaitForIdle(w));
+    if (answer) {
+        QVERIFY2(answer->Seen().shown && answer->Seen().fault.isEmpty(), qPrintable(answer->Seen().fault));
+        QVERIFY(ShowActive(*m_window));
+    }
+    QCOMPARE(WidgetName(QApplication::focusWidget()), starter);
+}
+
+void ClientKeyboardTest::focusMovedDuringTheActionStays()
+{
+    QVERIFY(Connect(0));
+    CLuLibClient& w = *m_window;
+    QPushButton* read = test::Child<QPushButton>(w, "m_readButton");
+    QTreeWidget* tree = test::Child<QTreeWidget>(w, "m_controllersTree");
+    read->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), read);
+    QTest::keyClick(read, Qt::Key_Space);
+    // Before the watch's first tick, so still during the read.
+    tree->setFocus(Qt::TabFocusReason);
+    QVERIFY(!w.GetTransactionController().IsNull());
+    QVERIFY(WaitForIdle(w));
+    QVERIFY(read->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), tree);
 }
 
 void ClientKeyboardTest::screenReaderNamesAndDescriptions()

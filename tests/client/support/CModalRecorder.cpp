@@ -4,9 +4,12 @@ namespace lulib::test {
 
 CModalRecorder::CModalRecorder()
 {
-    Modal().messageBox = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+    Modal().messageBox = [this, shown = Modal().messageBox](
+                             QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
         boxes.append({icon, title, text});
+        if (showQuestionsWithoutDefault && defaultButton == QMessageBox::NoButton)
+            return shown(parent, icon, title, text, buttons, defaultButton);
         return answer;
     };
     Modal().fileName = [this](QWidget*, ModalSeam::FileMode mode, const QString& caption, const QString&,

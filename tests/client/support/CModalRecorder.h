@@ -27,6 +27,10 @@ public:
     QStringList captions;   // of the file dialogs, as they were asked for
     QStringList filters;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
+    // Set: a question with no default is recorded and then shown for real,
+    // as the seam had it when the recorder took it, for the test to answer
+    // with keys (CNextBoxAnswer).
+    bool showQuestionsWithoutDefault = false;
     QString openFileName;
     QString saveFileName;
 };

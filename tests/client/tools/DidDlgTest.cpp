@@ -9,6 +9,8 @@
 #include "CScopedLibrary.h"
 #include "CCircuitWidget.h"
 #include "CDidDlg.h"
+#include "MessageBoxPresses.h"
+#include "ShowActive.h"
 #include "WindowChild.h"
 
 #include "lighthead/CDIDLightheadFormat.h"
@@ -111,6 +113,8 @@ private slots:
     void circuitFormConversions();
     void circuitFormLimits();
     void readEditAndWriteSixteenPages();
+    void writeQuestionTakesNoReturn();
+    void focusComesBackAfterReadAndWrite();
     void failedAndSilentPagesDoNotEndTheWrite();
     void pageWaitLeavesTheProcessorFree();
     void rawViewIsWrittenAsShownWithFreshChecksums();
@@ -357,6 +361,61 @@ void DidDlgTest::readEditAndWriteSixteenPages()
     QCOMPARE(test::Child<QLineEdit>(dialog, "m_vendorEdit")->text(), QStringLiteral("Lumen"));
     QCOMPARE(test::Child<QDoubleSpinBox>(*dialog.GetCircuitPage(1), "m_ledMaxDCCurrent")->value(), 420.0);
     QCOMPARE(test::Child<QLabel>(dialog, "m_uniqueIdLabel")->text(), QStringLiteral("2301020304050607"));
+}
+
+void DidDlgTest::writeQuestionTakesNoReturn()
+{
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    m_modal->showQuestionsWithoutDefault = true;
+    CDidDlg dialog;
+    dialog.SetController(controller);
+    QVERIFY(test::ShowActive(dialog));
+    QPushButton* write = test::Child<QPushButton>(dialog, "m_writeButton");
+    write->setFocus(Qt::TabFocusReason);
+    const int before = m_device->ReceivedLines().Count();
+    // Return on Write asks; Return and Return again in the question write nothing.
+    {
+        test::CNextBoxAnswer answer(
+            {test::PressKey(Qt::Key_Return), test::PressKey(Qt::Key_Return), test::PressKey(Qt::Key_Escape)});
+        QTest::keyClick(write, Qt::Key_Return);
+        QVERIFY(answer.Seen().shown);
+        QCOMPARE(answer.Seen().text, QStringLiteral("Write new digital lighthead signature?\n"));
+        const QList<QByteArray> exchanges = WriteExchanges(before);
+        QVERIFY2(exchanges.isEmpty(), exchanges.join(' ').constData());
+        QVERIFY2(answer.Seen().fault.isEmpty(), qPrintable(answer.Seen().fault));
+    }
+    // Its own key writes every page.
+    {
+        test::CNextBoxAnswer answer({test::PressKey(Qt::Key_Y)});
+        QTest::keyClick(write, Qt::Key_Return);
+        QVERIFY2(answer.Seen().shown && answer.Seen().fault.isEmpty(), qPrintable(answer.Seen().fault));
+    }
+    int pagesWritten = 0;
+    for (const QByteArray& line : WriteExchanges(before))
+        pagesWritten += line.startsWith("UL#") ? 1 : 0;
+    QCOMPARE(pagesWritten, 16);
+}
+
+void DidDlgTest::focusComesBackAfterReadAndWrite()
+{
+    const Controller controller = ConnectedController();
+    QVERIFY(!controller.IsNull());
+    m_modal->answer = QMessageBox::Yes;
+    CDidDlg dialog;
+    dialog.SetController(controller);
+    QVERIFY(test::ShowActive(dialog));
+    // The dialog is disabled while the lighthead is read or written, which
+    // takes the focus from the button pressed.
+    for (const char* name : {"m_readButton", "m_writeButton"}) {
+        QPushButton* button = test::Child<QPushButton>(dialog, name);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        const int before = m_device->ReceivedLines().Count();
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(m_device->ReceivedLines().Count() > before);
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
 }
 
 void DidDlgTest::failedAndSilentPagesDoNotEndTheWrite()

@@ -6,6 +6,8 @@
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
 #include "CSetDeviceIpDlg.h"
+#include "MessageBoxPresses.h"
+#include "ShowActive.h"
 #include "WindowChild.h"
 
 #include "sim/CNetworkProtocolSim.h"
@@ -90,6 +92,7 @@ private slots:
     void refusedInputsSendNothing_data();
     void refusedInputsSendNothing();
     void answerNoOrCancelSendsNothing();
+    void questionTakesNoReturn();
     void refusedChangeKeepsTheDialogOpen();
     void serialHighPowerControllerShowsItsReportedAddress();
     void serialControllerWithoutAddressIsRefused();
@@ -268,6 +271,45 @@ void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(m_modal->boxes.size(), 1);
     QVERIFY(HeardOnlyTheMarker(*m_device));
+}
+
+void SetDeviceIpDlgTest::questionTakesNoReturn()
+{
+    // A device that hears the command but never confirms it: the change
+    // fails at once instead of after the device's 10 s.
+    RestartDevice(false);
+    QVERIFY(m_device);
+    const Controller controller = FindEthernet();
+    QVERIFY(!controller.IsNull());
+    m_library->SetOperationTimeout(0.3);
+    m_modal->showQuestionsWithoutDefault = true;
+    CSetDeviceIpDlg dialog;
+    dialog.SetController(controller);
+    QVERIFY(test::ShowActive(dialog));
+    QLineEdit* name = test::Child<QLineEdit>(dialog, "m_userName");
+    name->setFocus(Qt::TabFocusReason);
+    // Return in the dialog is its OK, which asks; Return and Return again
+    // in the question send nothing.
+    {
+        test::CNextBoxAnswer answer(
+            {test::PressKey(Qt::Key_Return), test::PressKey(Qt::Key_Return), test::PressKey(Qt::Key_Escape)});
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(answer.Seen().shown);
+        QCOMPARE(answer.Seen().text, kQuestion);
+        QVERIFY(HeardOnlyTheMarker(*m_device));
+        QVERIFY2(answer.Seen().fault.isEmpty(), qPrintable(answer.Seen().fault));
+    }
+    QCOMPARE(dialog.result(), 0);
+    // Its own key sends the new address.
+    {
+        test::CNextBoxAnswer answer({test::PressKey(Qt::Key_Y)});
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY2(answer.Seen().shown && answer.Seen().fault.isEmpty(), qPrintable(answer.Seen().fault));
+    }
+    const QList<QByteArray> heard = m_device->SetAddressCommands().Entries();
+    QVERIFY2(heard.size() >= 2 && heard[1].startsWith("Brivona#I#0012AB000000#F#10.77.0.10#"),
+             heard.join(' ').constData());
+    QCOMPARE(m_modal->boxes.last().text, kFailure);
 }
 
 void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
