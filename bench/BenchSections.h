@@ -23,5 +23,7 @@ void BenchManyControllers(const BenchOptions& options);
 // Resident memory each cycle of a send, read-all, search or connect loop
 // leaves behind after a warm-up, beside its bound.
 void BenchLongRunMemory(const BenchOptions& options);
+// A save of a 16 MiB file through each way a file is written whole.
+void BenchFileSaves(const BenchOptions& options);
 
 } // namespace lulib::bench
