@@ -37,10 +37,10 @@ int NameMax(int folder)
     return int(max > 0 ? max : kNameMaxFallback);
 }
 
-// Gives an unnamed file a name in 'folder'. Through the calling thread's
-// own view of its descriptors, which needs no privilege; a process that
-// changed its user ids cannot look there, and one with the privilege to
-// link any descriptor links it directly.
+// Gives an unnamed file a name in 'folder': through the calling thread's
+// own view of its descriptors, which needs no privilege, or, where that
+// view is not mounted, directly, which needs the privilege to link any
+// descriptor.
 bool LinkUnnamed(int file, int folder, const QByteArray& name)
 {
     const QByteArray self = "/proc/thread-self/fd/" + QByteArray::number(file);
