@@ -1,9 +1,9 @@
 // Measures the library through its C API against simulated controllers:
 // blocking-call round trips, read-all exchanges, search durations, idle CPU
-// time, memory at rest and per cycle of the loops a host repeats, and the
-// file writer's rename-path save. Prints "name: value" lines. It searches
-// the network, so it runs only inside a private network namespace (bench.sh
-// uses tests/netns-run.sh).
+// time, memory at rest and per cycle of the loops a host repeats, and saves
+// of a large file. Prints "name: value" lines. It searches the network, so it
+// runs only inside a private network namespace (bench.sh uses
+// tests/netns-run.sh).
 #include "BenchReport.h"
 #include "BenchSections.h"
 #include "CSimProcess.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     BenchFindDurations(options);
     BenchManyControllers(options);
     BenchLongRunMemory(options);
-    BenchRenamePathSave(options);
+    BenchFileSaves(options);
     PrintTargetSummary();
     return 0;
 }

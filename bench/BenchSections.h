@@ -23,8 +23,9 @@ void BenchManyControllers(const BenchOptions& options);
 // Resident memory each cycle of a send, read-all, search or connect loop
 // leaves behind after a warm-up, beside its bound.
 void BenchLongRunMemory(const BenchOptions& options);
-// A save of a 16 MiB file through a new file renamed into place, plain and
-// with an ACL and extended attributes to carry over.
-void BenchRenamePathSave(const BenchOptions& options);
+// A save of a 16 MiB file through each way a file is written whole: a new
+// file renamed into place (plain, and with an ACL and extended attributes to
+// carry over) and a write in place.
+void BenchFileSaves(const BenchOptions& options);
 
 } // namespace lulib::bench

@@ -55,6 +55,27 @@
  * @par Values
  * Times are in seconds, currents in amperes, voltages in volts. Values set
  * into the model are clamped into their ranges.
+ *
+ * @par Saved files
+ * A file the library saves (lulib_ILuController_SaveParamsToFile()) is
+ * written whole or not at all and stays the same file: it keeps its owner,
+ * group, mode, ACL, extended attributes and hard links. Usually the bytes go
+ * into a new file, given all of those, that then replaces the old one. A
+ * file that a new one could not replace without changing it (it has a
+ * second hard link, its owner, group, ACL or an extended attribute is one
+ * the user cannot give, its folder is one the user may not write) is
+ * written in place, and before its first byte changes a
+ * copy of its old bytes is on the disk, the user's own with mode 0600:
+ * beside it as "NAME.lulib-old-XXXXXXXX", or where its folder cannot take
+ * it in $XDG_STATE_HOME/lulib/old-copies (~/.local/state/lulib/old-copies),
+ * named after the file's whole path with each '/' as '%'. A failed write
+ * puts the old bytes back and the copy is removed, as after a save that
+ * worked; only where the old bytes cannot go back (a disk that broke) is
+ * the copy left. A copy found later is from a save that did not end (the
+ * process was killed, the machine stopped): when the file does not load,
+ * copy the copy's bytes back over it ("cp COPY FILE" keeps its owner,
+ * mode and links), then delete the copy. A program that reads the file
+ * while it is written in place may read a mix of old and new bytes.
  */
 /**
  * @mainpage LuLibSDK API reference
@@ -379,8 +400,10 @@ LULIB_API void lulib_ILuController_AbortTransaction(ILuController* ctrl);
 /** Writes the model's parameter set to an XML file (document type "lulib_params"), replacing its
  * content whole or not at all. The file stays the same file: it keeps its owner, group, mode, access
  * ACL (entries and mask), extended attributes and hard links, and a symbolic link stays a link; a file
- * without an ACL gets none from its folder's default ACL.
- * @return false when the file cannot be written; an old file then keeps its bytes
+ * without an ACL gets none from its folder's default ACL. A file written in place gets a copy of its
+ * old bytes first (see Saved files in the header's description).
+ * @return false when the file cannot be written; an old file then keeps its bytes (where a disk that
+ * broke keeps them from going back, its copy holds them)
  */
 LULIB_API bool lulib_ILuController_SaveParamsToFile(ILuController* ctrl, const char* fileName);
 /** Reads a parameter file into the model (defaults first, then the file's values). Sends nothing: a

@@ -1,6 +1,7 @@
 #include "WholeFile.h"
 
 #include "FileAttributes.h"
+#include "InPlaceWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -168,52 +169,11 @@ Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const
     return Replacement::Done;
 }
 
-// Takes the room for 'length' bytes from the start of the file, without a
-// byte of it changed; on failure the file keeps its length.
-bool Reserve(int fd, qint64 length, off_t oldLength)
-{
-    if (length == 0)
-        return true;
-    int result = 0;
-    do {
-        result = ::posix_fallocate(fd, 0, off_t(length));
-    } while (result == EINTR);
-    if (result == 0)
-        return true;
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && now.st_size != oldLength)
-        ::ftruncate(fd, oldLength);
-    return false;
-}
-
 // The old file itself is written: the same file, whatever its owner, group,
 // links or folder.
 bool WriteInPlace(const QByteArray& path, const OldFile& old, const QByteArray& content)
 {
-    // Also for reading where the user may: on a file system that cannot
-    // reserve room itself, the C library reserves it by reading and writing
-    // the file block by block.
-    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-    int fd = ::open(path.constData(), O_RDWR | kFlags);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(path.constData(), O_WRONLY | kFlags);
-    if (fd < 0)
-        return false;
-    struct stat now {};
-    // Still the file that was looked at, and room for every new byte before
-    // the first one is written.
-    if (::fstat(fd, &now) != 0 || now.st_dev != old.status.st_dev || now.st_ino != old.status.st_ino
-        || !Reserve(fd, content.size(), now.st_size)) {
-        ::close(fd);
-        return false;
-    }
-    bool written = WriteAll(fd, content) && ::ftruncate(fd, off_t(content.size())) == 0;
-    // A write without privileges clears a setuid bit (and a setgid bit with
-    // group execute): the owner sets it again, nobody else may.
-    if (written && ::fstat(fd, &now) == 0 && (now.st_mode & kModeBits) != (old.status.st_mode & kModeBits))
-        ::fchmod(fd, old.status.st_mode & kModeBits);
-    written = written && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written;
+    return WriteInPlaceKeepingACopy(path, old.status, content);
 }
 
 } // namespace

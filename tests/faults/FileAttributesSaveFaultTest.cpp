@@ -8,6 +8,7 @@
 // and the old file's blocks hold the new bytes.
 #include "AttributeCases.h"
 #include "CActingAsUser.h"
+#include "CCopiesHome.h"
 #include "FolderState.h"
 #include "KeptFileCases.h"
 #include "NetworkFaultFixture.h"
@@ -93,6 +94,10 @@ TEST_P(FileAttributesSaveFaultTest, SaveKeepsTheAclAndAttributes)
     const ino_t inodeBefore = InodeOf(path);
     const qint64 freeBefore = m_disk->FreeBytes();
     const bool mustWork = test::SaveMustWork(c.writesInPlace, disk, path, content.size());
+    // Where the copy of the old bytes goes when the file's own folder cannot
+    // take it (a full disk): a roomy disk.
+    test::CCopiesHome copiesHome(test::GroupMember());
+    ASSERT_TRUE(copiesHome.IsReady(&reason)) << reason.toStdString();
     bool saved = false;
     {
         const test::CActingAsUser owner(test::GroupMember());
@@ -101,6 +106,7 @@ TEST_P(FileAttributesSaveFaultTest, SaveKeepsTheAclAndAttributes)
     }
 
     EXPECT_EQ(saved, mustWork);
+    EXPECT_EQ(copiesHome.Copies(), QStringList());
     const test::FolderState expected =
         saved ? test::StateAfterSave(folder, before, path, content, test::GroupMember()) : before;
     EXPECT_EQ(test::Difference(expected, test::StateOf(folder)).toStdString(), "");

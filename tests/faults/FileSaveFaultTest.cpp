@@ -7,6 +7,7 @@
 // its owner, group, mode and hard links, and a link stays a link, also when
 // a user without privileges saves it.
 #include "CActingAsUser.h"
+#include "CCopiesHome.h"
 #include "KeptFileCases.h"
 #include "NetworkFaultFixture.h"
 #include "SaveCases.h"
@@ -170,17 +171,22 @@ TEST_P(FileKeptFaultTest, SaveKeepsTheFile)
         const test::FolderState before = test::StateOf(folder);
         const qint64 freeBefore = m_disk.FreeBytes();
         const bool mustWork = test::KeptFileSaveMustWork(c, disk, path, content.size());
+        // Where the copy of the old bytes goes when the file's own folder
+        // cannot take it: a roomy disk.
+        test::CCopiesHome copiesHome(test::SaverOf(c));
+        QString reason;
+        ASSERT_TRUE(copiesHome.IsReady(&reason)) << reason.toStdString();
         bool saved = false;
         {
             std::optional<test::CActingAsUser> user;
             if (c.saver == test::Saver::GroupMember)
                 user.emplace(test::GroupMember());
-            QString reason;
             ASSERT_TRUE(!user || user->IsActing(&reason)) << reason.toStdString();
             saved = writer.save(path);
         }
         const test::FolderState after = test::StateOf(folder);
         EXPECT_EQ(saved, mustWork);
+        EXPECT_EQ(copiesHome.Copies(), QStringList());
         if (saved) {
             const test::FolderState expected = test::StateAfterSave(folder, before, path, content, test::SaverOf(c));
             EXPECT_EQ(test::Difference(expected, after).toStdString(), "");

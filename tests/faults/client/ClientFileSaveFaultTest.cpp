@@ -9,6 +9,7 @@
 // user without privileges saves it.
 #include "ClientSimFixture.h"
 #include "CActingAsUser.h"
+#include "CCopiesHome.h"
 #include "ClientTestMain.h"
 #include "KeptFileCases.h"
 #include "ReadSnapshots.h"
@@ -232,6 +233,10 @@ void ClientFileSaveFaultTest::saveKeepsTheFile()
     const FolderState before = StateOf(folder);
     const qint64 freeBefore = tmpfs.FreeBytes();
     const bool mustWork = KeptFileSaveMustWork(keptFile, disk, path, content.size());
+    // Where the copy of the old bytes goes when the file's own folder cannot
+    // take it: a roomy disk.
+    CCopiesHome copiesHome(SaverOf(keptFile));
+    QVERIFY2(copiesHome.IsReady(&reason), qPrintable(reason));
     bool saidFailed = false;
     {
         std::optional<CActingAsUser> user;
@@ -242,6 +247,7 @@ void ClientFileSaveFaultTest::saveKeepsTheFile()
     }
     const FolderState after = StateOf(folder);
     QCOMPARE(saidFailed, !mustWork);
+    QCOMPARE(copiesHome.Copies(), QStringList());
     if (mustWork) {
         QVERIFY(m_modal->boxes.isEmpty());
         QCOMPARE(Difference(StateAfterSave(folder, before, path, content, SaverOf(keptFile)), after), QString());
