@@ -26,7 +26,36 @@ enum class ControllerAddressFault {
 };
 
 // The address's own faults first, then the mask's, then the two the mask
-// makes.
-ControllerAddressFault CheckControllerAddress(uint32_t address, uint32_t mask);
+// makes. In this header alone, so that the simulated controllers, which
+// refuse what a controller refuses, build it without the program's code.
+constexpr ControllerAddressFault CheckControllerAddress(uint32_t address, uint32_t mask)
+{
+    constexpr uint32_t loopbackNetwork = 0x7F000000u;  // 127.0.0.0/8
+    constexpr uint32_t loopbackMask = 0xFF000000u;
+    constexpr uint32_t multicastNetwork = 0xE0000000u; // 224.0.0.0/4
+    constexpr uint32_t multicastMask = 0xF0000000u;
+    if (address == 0)
+        return ControllerAddressFault::Unspecified;
+    if (address == 0xFFFFFFFFu)
+        return ControllerAddressFault::LimitedBroadcast;
+    if ((address & loopbackMask) == loopbackNetwork)
+        return ControllerAddressFault::Loopback;
+    if ((address & multicastMask) == multicastNetwork)
+        return ControllerAddressFault::Multicast;
+    // Ones then zeros: the host bits are a run of ones from the lowest bit,
+    // and adding one to such a run leaves no bit it shares with it.
+    const uint32_t hostBits = ~mask;
+    if ((hostBits & (hostBits + 1)) != 0)
+        return ControllerAddressFault::MaskNotContiguous;
+    if (mask == 0)
+        return ControllerAddressFault::MaskWithoutNetwork;
+    if (hostBits < 3)
+        return ControllerAddressFault::MaskWithoutHosts;
+    if ((address & hostBits) == 0)
+        return ControllerAddressFault::NetworkAddress;
+    if ((address & hostBits) == hostBits)
+        return ControllerAddressFault::BroadcastAddress;
+    return ControllerAddressFault::None;
+}
 
 } // namespace lulib
