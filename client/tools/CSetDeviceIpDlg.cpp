@@ -1,10 +1,16 @@
 #include "CSetDeviceIpDlg.h"
 
+#include "ControllerAddress.h"
 #include "DottedQuad.h"
 #include "ModalSeam.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
+#include <QLayout>
+#include <QList>
+#include <QRegion>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -14,6 +20,7 @@ namespace lulib {
 CSetDeviceIpDlg::CSetDeviceIpDlg(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     setupUi(this);
+    m_statusLabel->hide();
     connect(m_buttonBox, &QDialogButtonBox::clicked, this, &CSetDeviceIpDlg::OnClicked);
 }
 
@@ -86,13 +93,54 @@ void CSetDeviceIpDlg::OnClicked(QAbstractButton* button)
         m_DHCPRadio->isChecked() ? "DHCP" : "PERSISTENT",
         m_userName->text().toStdString(),
     };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool changed = m_controller.ChangeConnectionParams(params);
-    QApplication::restoreOverrideCursor();
-    if (changed)
+    if (SendShowingTheWait(params))
         accept();
     else
         ShowFailure();
+}
+
+bool CSetDeviceIpDlg::SendShowingTheWait(const std::vector<std::string>& params)
+{
+    // The call blocks this thread for as long as the controller takes (10 s,
+    // 30 s when it never confirms), so the dialog shows why before it:
+    // nothing to press, the wait cursor and a line that says what happens.
+    QWidget* const focused = focusWidget();
+    const QList<QWidget*> controls = {groupBox, m_ipAddress, m_subnetMask, m_userName, m_buttonBox};
+    QList<bool> wasEnabled;
+    for (QWidget* control : controls) {
+        wasEnabled << control->isEnabled();
+        control->setEnabled(false);
+    }
+    m_statusLabel->setText(tr("The controller is being given its new settings. Please wait."));
+    m_statusLabel->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Painted at once, as the search paints before its wait; the status
+    // line is laid out first. Where the closed question lay (it is wider
+    // than the dialog, over the window beneath too) the window system shows
+    // what it left until each window is put on the screen anew: a repaint
+    // puts there only what it drew, so every window's whole picture is.
+    layout()->activate();
+    repaint();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->backingStore())
+            window->backingStore()->flush(QRegion(window->rect()), window->windowHandle());
+    }
+
+    const bool changed = SendNewSettings(params);
+
+    QApplication::restoreOverrideCursor();
+    m_statusLabel->hide();
+    m_statusLabel->clear();
+    for (int i = 0; i < controls.size(); ++i)
+        controls[i]->setEnabled(wasEnabled[i]);
+    if (focused && focused->isEnabled())
+        focused->setFocus(Qt::OtherFocusReason);
+    return changed;
+}
+
+bool CSetDeviceIpDlg::SendNewSettings(const std::vector<std::string>& params)
+{
+    return m_controller.ChangeConnectionParams(params);
 }
 
 bool CSetDeviceIpDlg::InputsAccepted(const DottedQuadCheck& address, const DottedQuadCheck& mask)
@@ -110,6 +158,10 @@ bool CSetDeviceIpDlg::InputsAccepted(const DottedQuadCheck& address, const Dotte
     } else if (!m_DHCPRadio->isChecked() && !m_persRadio->isChecked()) {
         refusal = ConfigurationRefusal();
         wrongField = m_DHCPRadio;
+    } else if (const ControllerAddressFault fault = FixedAddressFault(address.address, mask.address);
+               fault != ControllerAddressFault::None) {
+        refusal = HoldRefusal(fault, address.address, mask.address);
+        wrongField = IsMaskFault(fault) ? m_subnetMask : m_ipAddress;
     } else {
         return true;
     }
@@ -138,6 +190,58 @@ QString CSetDeviceIpDlg::AddressRefusal(const QString& field, bool editable, con
     default:
         return tr("%1 is not an address.").arg(field) + QLatin1Char('\n') + rule;
     }
+}
+
+ControllerAddressFault CSetDeviceIpDlg::FixedAddressFault(uint32_t address, uint32_t mask) const
+{
+    // Under DHCP the controller takes neither; a serial controller's
+    // fields, which cannot be edited, give back what it reported.
+    if (!m_persRadio->isChecked() || !m_ipAddress->isEnabled())
+        return ControllerAddressFault::None;
+    return CheckControllerAddress(address, mask);
+}
+
+bool CSetDeviceIpDlg::IsMaskFault(ControllerAddressFault fault)
+{
+    return fault == ControllerAddressFault::MaskNotContiguous || fault == ControllerAddressFault::MaskWithoutNetwork
+           || fault == ControllerAddressFault::MaskWithoutHosts;
+}
+
+QString CSetDeviceIpDlg::HoldRefusal(ControllerAddressFault fault, uint32_t address, uint32_t mask)
+{
+    // %1 names the field, %2 is what it holds, %3 the mask.
+    struct Reason
+    {
+        ControllerAddressFault fault;
+        const char* text;
+    };
+    static const Reason reasons[] = {
+        {ControllerAddressFault::Unspecified, QT_TR_NOOP("%1: %2 is no address.")},
+        {ControllerAddressFault::LimitedBroadcast, QT_TR_NOOP("%1: %2 is the broadcast address of every network.")},
+        {ControllerAddressFault::Loopback, QT_TR_NOOP("%1: %2 is a loopback address.")},
+        {ControllerAddressFault::Multicast, QT_TR_NOOP("%1: %2 is a multicast address.")},
+        {ControllerAddressFault::NetworkAddress,
+         QT_TR_NOOP("%1: %2 is the address of its network itself (Subnet Mask %3).")},
+        {ControllerAddressFault::BroadcastAddress,
+         QT_TR_NOOP("%1: %2 is the broadcast address of its network (Subnet Mask %3).")},
+        {ControllerAddressFault::MaskNotContiguous,
+         QT_TR_NOOP("%1: %2 is no mask: its ones do not all come before its zeros.")},
+        {ControllerAddressFault::MaskWithoutNetwork, QT_TR_NOOP("%1: %2 leaves no network part.")},
+        {ControllerAddressFault::MaskWithoutHosts,
+         QT_TR_NOOP("%1: %2 leaves no address for a controller beside its network's own and broadcast addresses.")},
+    };
+    QString reason;
+    for (const Reason& entry : reasons) {
+        if (entry.fault == fault)
+            reason = tr(entry.text);
+    }
+    const bool maskFault = IsMaskFault(fault);
+    reason = reason.arg(maskFault ? tr("Subnet Mask") : tr("Ip Address"), FormatDottedQuad(maskFault ? mask : address));
+    if (reason.contains(QLatin1String("%3")))
+        reason = reason.arg(FormatDottedQuad(mask));
+    const QString rule = maskFault ? tr("A subnet mask is ones, then zeros: from 128.0.0.0 to 255.255.255.252.")
+                                   : tr("A controller needs an address of its own on its network.");
+    return reason + QLatin1Char('\n') + rule;
 }
 
 QString CSetDeviceIpDlg::ConfigurationRefusal() const

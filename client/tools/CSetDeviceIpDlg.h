@@ -1,11 +1,16 @@
 #pragma once
 
+#include "ControllerAddress.h"
 #include "DottedQuad.h"
 #include "ILuControllerInterface.h"
 #include "ILuLibAPIInterface.h"
 #include "ui_ui_CSetDeviceIpDlg.h"
 
 #include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 class QAbstractButton;
 
@@ -27,6 +32,11 @@ public:
 public slots:
     void OnClicked(QAbstractButton* button);
 
+protected:
+    // The blocking call that gives the controller its new settings: a step
+    // of its own, so that a test can look at the dialog while it waits.
+    virtual bool SendNewSettings(const std::vector<std::string>& params);
+
 private:
     // A controller found on a serial line keeps its address inputs disabled;
     // they show the address that discovery reported for it.
@@ -38,6 +48,16 @@ private:
     static QString NotReportedRefusal(const QString& field);
     static QString AddressRefusal(const QString& field, bool editable, const DottedQuadCheck& check);
     QString ConfigurationRefusal() const;
+    // What a fixed address and mask leave a controller that cannot hold
+    // them; nothing under DHCP or for fields that cannot be edited.
+    ControllerAddressFault FixedAddressFault(uint32_t address, uint32_t mask) const;
+    static bool IsMaskFault(ControllerAddressFault fault);
+    // Why, naming the field at fault: the address or the mask.
+    static QString HoldRefusal(ControllerAddressFault fault, uint32_t address, uint32_t mask);
+    // SendNewSettings with the controls disabled, the wait cursor and a line
+    // that says what happens, all painted before the call; each control
+    // back as it was after it.
+    bool SendShowingTheWait(const std::vector<std::string>& params);
     // The device did not take the change.
     void ShowFailure();
 

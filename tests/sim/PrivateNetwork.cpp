@@ -1,5 +1,8 @@
 #include "PrivateNetwork.h"
 
+#include "NetworkLinks.h"
+#include "NetworkNamespace.h"
+
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QStringList>
@@ -22,6 +25,24 @@ bool RunIp(const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Loopback, and what the tests add: the black hole (an ifb interface drops
+// what it is given) and veth pairs with both ends here. A veth whose other
+// end lies in another namespace could carry traffic anywhere, whatever
+// either end is called.
+bool IsTestLink(const NetworkLink& link, QString& reason)
+{
+    if (link.loopback || link.kind == QLatin1String("ifb")
+        || (link.kind == QLatin1String("veth") && !link.peerElsewhere))
+        return true;
+    if (link.peerElsewhere)
+        reason = QStringLiteral("interface %1 (%2) leads into another network namespace").arg(link.name, link.kind);
+    else if (link.kind.isEmpty())
+        reason = QStringLiteral("interface %1 is a device that is not loopback").arg(link.name);
+    else
+        reason = QStringLiteral("interface %1 (%2) is none the tests make").arg(link.name, link.kind);
+    return false;
+}
+
 QString LoopbackHostAddress(const QHostAddress& address)
 {
     return address.toString() + QStringLiteral("/32");
@@ -41,23 +62,28 @@ QHostAddress BlackHoleAddress()
 
 bool InPrivateNetwork(QString* reason)
 {
-    bool hasTestAddress = false;
-    const QHostAddress testAddress(QString::fromLatin1(kTestHostAddress));
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        const bool loopback = iface.flags().testFlag(QNetworkInterface::IsLoopBack);
-        if (!loopback && iface.name() != QLatin1String(kBlackHoleInterface)) {
-            if (reason)
-                *reason = QStringLiteral("interface %1 is not loopback: not a private network namespace").arg(iface.name());
-            return false;
-        }
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            if (entry.ip() == testAddress)
-                hasTestAddress = true;
-        }
+    const auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why + QStringLiteral(": not a private network namespace");
+        return false;
+    };
+    QString why;
+    if (!InSeparateNetworkNamespace(&why))
+        return refuse(why);
+    const std::optional<QList<NetworkLink>> links = ListNetworkLinks(&why);
+    if (!links)
+        return refuse(why);
+    for (const NetworkLink& link : *links) {
+        if (!IsTestLink(link, why))
+            return refuse(why);
     }
-    if (!hasTestAddress && reason)
-        *reason = QStringLiteral("test address %1 missing: run inside tests/netns-run.sh").arg(testAddress.toString());
-    return hasTestAddress;
+    const QHostAddress testAddress(QString::fromLatin1(kTestHostAddress));
+    if (!QNetworkInterface::allAddresses().contains(testAddress)) {
+        if (reason)
+            *reason = QStringLiteral("test address %1 missing: run inside tests/netns-run.sh").arg(testAddress.toString());
+        return false;
+    }
+    return true;
 }
 
 bool AddBlackHoleNetwork()

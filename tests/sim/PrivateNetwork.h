@@ -15,10 +15,14 @@ inline constexpr const char* kTestNetmask = "255.255.255.0";
 // The address of simulated device number index (0 is 10.77.0.10).
 QHostAddress SimAddress(int index);
 
-// True only inside a private network namespace: every interface is loopback
-// (or the black-hole interface below) and the test address is present.
-// Everything that broadcasts or changes interfaces checks this first, so a
-// test run by mistake in the host's namespace refuses instead of sending.
+// True only inside a private network namespace: by the kernel's identity of
+// namespaces one made below a process this one descends from and not the
+// machine's (InSeparateNetworkNamespace), holding only interfaces that lead
+// nowhere else (loopback, the black hole below, veth pairs with both ends
+// inside), as the kernel reports their kinds, whatever they are called, and
+// with the test address present. Everything that broadcasts or changes
+// interfaces checks this first, so a test run by mistake in the host's
+// namespace refuses instead of sending.
 bool InPrivateNetwork(QString* reason = nullptr);
 
 // Adds a network whose packets vanish (an ifb interface, which drops what it

@@ -1,5 +1,7 @@
 #include "SetAddressCommand.h"
 
+#include "ControllerAddress.h"
+
 #include <QList>
 
 namespace lulib::sim {
@@ -19,11 +21,6 @@ std::optional<QHostAddress> DottedAddress(const QByteArray& text)
     return address;
 }
 
-bool IsUsableDeviceAddress(const QHostAddress& address)
-{
-    const quint32 value = address.toIPv4Address();
-    return value != 0 && value != 0xFFFFFFFFu && !address.isMulticast() && !address.isLoopback();
-}
 
 } // namespace
 
@@ -46,7 +43,8 @@ std::optional<SetAddressCommand> ParseSetAddressCommand(const QByteArray& comman
         return std::nullopt;
     SetAddressCommand parsed;
     parsed.dhcp = fields.at(MODE) == "D";
-    if (!parsed.dhcp && !IsUsableDeviceAddress(*address))
+    if (!parsed.dhcp
+        && CheckControllerAddress(address->toIPv4Address(), netmask->toIPv4Address()) != ControllerAddressFault::None)
         return std::nullopt;
     parsed.address = *address;
     parsed.netmask = *netmask;

@@ -31,8 +31,10 @@ QByteArray SetAddressCommandPrefix(const QString& serialNumber);
 
 // The settings of a well-formed command for that serial number: five
 // fields, a known mode letter, two IPv4 addresses in dotted form and, for a
-// fixed address, one a controller can take (not 0.0.0.0, a broadcast,
-// multicast or loopback address). Nothing otherwise: the controller ignores it.
+// fixed address, an address and mask a controller can hold
+// (CheckControllerAddress: not 0.0.0.0, a broadcast, multicast or loopback
+// address, nor the network's own; a mask of ones then zeros that leaves a
+// host). Nothing otherwise: the controller ignores it.
 std::optional<SetAddressCommand> ParseSetAddressCommand(const QByteArray& command, const QString& serialNumber);
 
 // The identity with the command's settings: the fixed address and mask, or

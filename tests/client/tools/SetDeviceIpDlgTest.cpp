@@ -1,7 +1,7 @@
 // The set-address dialog against the real library and simulated controllers
 // in the test's private network namespace: what it shows for each kind of
-// controller, the command the device saw, and the inputs it refuses before
-// anything is sent.
+// controller, the command the device saw, the inputs it refuses before
+// anything is sent, and what it shows while the controller takes them.
 #include "ClientTestMain.h"
 #include "CModalRecorder.h"
 #include "CScopedLibrary.h"
@@ -10,6 +10,7 @@
 #include "ShowActive.h"
 #include "WindowChild.h"
 
+#include "ScreenImage.h"
 #include "sim/CNetworkProtocolSim.h"
 #include "sim/CSerialLuxDeviceSim.h"
 #include "sim/CSerialNetworkDeviceSim.h"
@@ -19,8 +20,11 @@
 #include "TimeBound.h"
 #include "transport/CUdpSocket.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QPushButton>
 
 #include <atomic>
@@ -76,6 +80,95 @@ bool HeardOnlyTheMarker(const sim::CNetworkControllerSim& device)
     return false;
 }
 
+// True when the screen shows what the widget draws now, but for at most
+// the share of pixels given (in hundredths).
+bool ScreenShows(QWidget& widget, int differingPercent = 0)
+{
+    const QImage shown = test::ScreenImage(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
+    const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != drawn.size())
+        return false;
+    qint64 differing = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* shownLine = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* drawnLine = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += qRgb(qRed(shownLine[x]), qGreen(shownLine[x]), qBlue(shownLine[x]))
+                         != qRgb(qRed(drawnLine[x]), qGreen(drawnLine[x]), qBlue(drawnLine[x]));
+    }
+    if (differing * 100 <= qint64(differingPercent) * drawn.width() * drawn.height())
+        return true;
+    const QString name = QString::fromLatin1(widget.metaObject()->className()).replace(QLatin1String("::"), "-");
+    shown.save(QDir::temp().filePath(name + QStringLiteral("-shown.png")));
+    drawn.save(QDir::temp().filePath(name + QStringLiteral("-drawn.png")));
+    qWarning() << differing << "pixels of" << name << "on the screen differ from its drawing; both are in"
+               << QDir::tempPath();
+    return false;
+}
+
+// The dialog as it is while the controller is being given its new
+// settings, looked at from the blocking call itself.
+class CWatchedSetDeviceIpDlg : public CSetDeviceIpDlg
+{
+public:
+    using CSetDeviceIpDlg::CSetDeviceIpDlg;
+
+    bool called = false;
+    int cursorShape = -1;            // of the override cursor; -2: none
+    QStringList enabledControls;
+    bool questionVisible = true;
+    bool statusVisible = false;
+    QString statusText;
+    bool screenShowsTheWindows = false;
+
+protected:
+    bool SendNewSettings(const std::vector<std::string>& params) override
+    {
+        called = true;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorShape = cursor ? int(cursor->shape()) : -2;
+        enabledControls = EnabledControls(*this);
+        questionVisible = false;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            questionVisible = questionVisible || (qobject_cast<QMessageBox*>(window) && window->isVisible());
+        const QLabel* status = test::Child<QLabel>(*this, "m_statusLabel");
+        statusVisible = status->isVisible();
+        statusText = status->text();
+        // What the window system shows is what each window draws now: the
+        // closed question, over the dialog and beside it, and the enabled
+        // controls are painted over.
+        screenShowsTheWindows = true;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                screenShowsTheWindows = ScreenShows(*window) && screenShowsTheWindows;
+        }
+        return CSetDeviceIpDlg::SendNewSettings(params);
+    }
+
+public:
+    static QStringList EnabledControls(const CSetDeviceIpDlg& dialog)
+    {
+        QStringList enabled;
+        for (const char* name : {"m_DHCPRadio", "m_persRadio", "m_ipAddress", "m_subnetMask", "m_userName"}) {
+            if (test::Child<QWidget>(dialog, name)->isEnabled())
+                enabled << QString::fromLatin1(name);
+        }
+        for (QAbstractButton* button : test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->buttons()) {
+            if (button->isEnabled())
+                enabled << button->text();
+        }
+        return enabled;
+    }
+};
+
+// True once the screen shows what the widget draws (but for the share of
+// pixels given).
+bool OnScreen(QWidget& widget, int differingPercent = 0)
+{
+    return QTest::qWaitFor([&] { return ScreenShows(widget, differingPercent); },
+                           int(lulib::test::TimeBoundMs(2000)));
+}
+
 } // namespace
 
 class SetDeviceIpDlgTest : public QObject
@@ -94,11 +187,15 @@ private slots:
     void answerNoOrCancelSendsNothing();
     void questionTakesNoReturn();
     void refusedChangeKeepsTheDialogOpen();
+    void waitShowsWhatItDoes();
     void serialHighPowerControllerShowsItsReportedAddress();
     void serialControllerWithoutAddressIsRefused();
 
 private:
     Controller FindEthernet();
+    // The Ethernet controller of a device that hears set-address commands
+    // but never confirms them, at an operation timeout of 0.3 s.
+    Controller FindUnconfirmingEthernet();
     // The device in place of the one init started, told how to treat
     // set-address commands; tap sees what it receives.
     void RestartDevice(bool takeNewSettings, const sim::ReceivedLog::Tap& tap = {});
@@ -182,6 +279,8 @@ void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
     test::Child<QLineEdit>(dialog, "m_ipAddress")->setText(QStringLiteral("192.168.001.010"));
+    // Under DHCP the controller takes neither, so no mask is refused.
+    test::Child<QLineEdit>(dialog, "m_subnetMask")->setText(QStringLiteral("255.0.255.0"));
     test::Child<QRadioButton>(dialog, "m_DHCPRadio")->setChecked(true);
     test::Child<QLineEdit>(dialog, "m_userName")->setText(QStringLiteral("lab1"));
     QElapsedTimer clock;
@@ -197,7 +296,7 @@ void SetDeviceIpDlgTest::acceptedChangeSendsWhatTheUserSaw()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     // DHCP still carries the address and mask texts.
     QCOMPARE(m_device->SetAddressCommands().Entries(),
-             QList<QByteArray>{"Brivona#I#0012AB000000#D#192.168.1.10#255.255.255.0#lab1"});
+             QList<QByteArray>{"Brivona#I#0012AB000000#D#192.168.1.10#255.0.255.0#lab1"});
 }
 
 void SetDeviceIpDlgTest::refusedInputsSendNothing_data()
@@ -222,6 +321,37 @@ void SetDeviceIpDlgTest::refusedInputsSendNothing_data()
         << "10.0.0.7" << "255.255.255.0" << true
         << "Ip Configuration: neither \"DHCP\" nor \"Permanent Ip Address\" is checked.\nCheck one of them."
         << "m_DHCPRadio";
+
+    // Addresses and masks no controller can hold, named as they would be sent.
+    const QString own = QStringLiteral("\nA controller needs an address of its own on its network.");
+    QTest::newRow("zero address") << "0.0.0.0" << "255.255.255.0" << false << "Ip Address: 0.0.0.0 is no address." + own
+                                  << "m_ipAddress";
+    QTest::newRow("limited broadcast")
+        << "255.255.255.255" << "255.255.255.0" << false
+        << "Ip Address: 255.255.255.255 is the broadcast address of every network." + own << "m_ipAddress";
+    QTest::newRow("loopback") << "127.0.0.1" << "255.0.0.0" << false
+                              << "Ip Address: 127.0.0.1 is a loopback address." + own << "m_ipAddress";
+    QTest::newRow("multicast") << "224.0.0.1" << "255.255.255.0" << false
+                               << "Ip Address: 224.0.0.1 is a multicast address." + own << "m_ipAddress";
+    QTest::newRow("network address")
+        << "10.77.0.0" << "255.255.255.0" << false
+        << "Ip Address: 10.77.0.0 is the address of its network itself (Subnet Mask 255.255.255.0)." + own
+        << "m_ipAddress";
+    QTest::newRow("broadcast address")
+        << "010.077.000.255" << "255.255.255.0" << false
+        << "Ip Address: 10.77.0.255 is the broadcast address of its network (Subnet Mask 255.255.255.0)." + own
+        << "m_ipAddress";
+    const QString ones = QStringLiteral("\nA subnet mask is ones, then zeros: from 128.0.0.0 to 255.255.255.252.");
+    QTest::newRow("mask not contiguous")
+        << "10.77.0.50" << "255.0.255.0" << false
+        << "Subnet Mask: 255.0.255.0 is no mask: its ones do not all come before its zeros." + ones << "m_subnetMask";
+    QTest::newRow("zero mask") << "10.77.0.50" << "0.0.0.0" << false
+                               << "Subnet Mask: 0.0.0.0 leaves no network part." + ones << "m_subnetMask";
+    QTest::newRow("mask of one host")
+        << "10.77.0.50" << "255.255.255.255" << false
+        << "Subnet Mask: 255.255.255.255 leaves no address for a controller beside its network's own and "
+           "broadcast addresses." + ones
+        << "m_subnetMask";
 }
 
 void SetDeviceIpDlgTest::refusedInputsSendNothing()
@@ -244,6 +374,8 @@ void SetDeviceIpDlgTest::refusedInputsSendNothing()
         test::Child<QRadioButton>(dialog, "m_persRadio")->setAutoExclusive(true);
     }
     dialog.show();
+    // Should the dialog ask, the answer No still keeps the device from hearing it.
+    m_modal->answer = QMessageBox::No;
     ClickOk(dialog);
     // A warning that names the field and why, no question: nothing reaches
     // the library, and the focus waits in the wrong field.
@@ -275,13 +407,8 @@ void SetDeviceIpDlgTest::answerNoOrCancelSendsNothing()
 
 void SetDeviceIpDlgTest::questionTakesNoReturn()
 {
-    // A device that hears the command but never confirms it: the change
-    // fails at once instead of after the device's 10 s.
-    RestartDevice(false);
-    QVERIFY(m_device);
-    const Controller controller = FindEthernet();
+    const Controller controller = FindUnconfirmingEthernet();
     QVERIFY(!controller.IsNull());
-    m_library->SetOperationTimeout(0.3);
     m_modal->showQuestionsWithoutDefault = true;
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
@@ -312,14 +439,19 @@ void SetDeviceIpDlgTest::questionTakesNoReturn()
     QCOMPARE(m_modal->boxes.last().text, kFailure);
 }
 
+Controller SetDeviceIpDlgTest::FindUnconfirmingEthernet()
+{
+    RestartDevice(false);
+    if (!m_device)
+        return Controller();
+    m_library->SetOperationTimeout(0.3);
+    return FindEthernet();
+}
+
 void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
 {
-    // A device that hears the command but never confirms it.
-    RestartDevice(false);
-    QVERIFY(m_device);
-    const Controller controller = FindEthernet();
+    const Controller controller = FindUnconfirmingEthernet();
     QVERIFY(!controller.IsNull());
-    m_library->SetOperationTimeout(0.3);
     CSetDeviceIpDlg dialog;
     dialog.SetController(controller);
     ClickOk(dialog);
@@ -329,6 +461,70 @@ void SetDeviceIpDlgTest::refusedChangeKeepsTheDialogOpen()
     QCOMPARE(dialog.result(), 0);
     QVERIFY(m_device->SetAddressCommands().Count() >= 1);
     QVERIFY(m_device->SetAddressCommands().Entries().first().startsWith("Brivona#I#0012AB000000#F#10.77.0.10#"));
+}
+
+void SetDeviceIpDlgTest::waitShowsWhatItDoes()
+{
+    // The call fails after its tries, and the dialog stays open.
+    const Controller controller = FindUnconfirmingEthernet();
+    QVERIFY(!controller.IsNull());
+    // A window beneath, as the main window is, with a list of controllers
+    // that draws itself (a repaint of its window does not draw it), and the
+    // dialog beside it, so that each is grabbed alone; the question is wider
+    // than the dialog and lies over both.
+    QWidget beneath;
+    beneath.setGeometry(0, 0, 400, 600);
+    auto* list = new QTreeWidget(&beneath);
+    list->setGeometry(10, 10, 380, 580);
+    for (int row = 0; row < 30; ++row)
+        new QTreeWidgetItem(list, {QStringLiteral("10.77.0.%1").arg(10 + row)});
+    beneath.show();
+    CWatchedSetDeviceIpDlg dialog(&beneath);
+    dialog.SetController(controller);
+    dialog.move(400, 100);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath) && QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(OnScreen(beneath) && OnScreen(dialog));
+    const QStringList enabledBefore = CWatchedSetDeviceIpDlg::EnabledControls(dialog);
+    QCOMPARE(enabledBefore.size(), 7);
+    QVERIFY(!test::Child<QLabel>(dialog, "m_statusLabel")->isVisible());
+
+    // The question shown over the dialog as the real box shows it, until
+    // its answer closes it.
+    const auto record = Modal().messageBox;
+    bool questionOnScreen = false;
+    Modal().messageBox = [&](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+        if (icon == QMessageBox::Question) {
+            QMessageBox box(icon, title, text, buttons, parent);
+            box.show();
+            // The box's button icons come out a pixel off its own drawing of them.
+            questionOnScreen = QTest::qWaitForWindowExposed(&box) && OnScreen(box, 1)
+                               && box.frameGeometry().intersects(beneath.frameGeometry());
+            box.hide();
+        }
+        return record(parent, icon, title, text, buttons, defaultButton);
+    };
+    QPushButton* const ok = test::Child<QDialogButtonBox>(dialog, "m_buttonBox")->button(QDialogButtonBox::Ok);
+    ok->setFocus(Qt::OtherFocusReason);
+    ClickOk(dialog);
+    QVERIFY(questionOnScreen);
+    QVERIFY(dialog.called);
+    QVERIFY(!dialog.questionVisible);
+    QCOMPARE(dialog.enabledControls, QStringList());
+    QCOMPARE(dialog.cursorShape, int(Qt::WaitCursor));
+    QVERIFY(dialog.statusVisible);
+    QCOMPARE(dialog.statusText, QStringLiteral("The controller is being given its new settings. Please wait."));
+    QVERIFY(dialog.screenShowsTheWindows);
+
+    // Afterwards all is as it was, and the failure is told.
+    QCOMPARE(m_modal->boxes.size(), 2);
+    QCOMPARE(m_modal->boxes[1].text, kFailure);
+    QCOMPARE(CWatchedSetDeviceIpDlg::EnabledControls(dialog), enabledBefore);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!test::Child<QLabel>(dialog, "m_statusLabel")->isVisible());
+    QCOMPARE(dialog.focusWidget(), ok);
+    QCOMPARE(dialog.result(), 0);
 }
 
 void SetDeviceIpDlgTest::serialHighPowerControllerShowsItsReportedAddress()

@@ -1,9 +1,10 @@
 // The tools' pure logic, case by case: dotted quads of the set-address
-// dialog, the console's start address, the raw signature table's cells, the
+// dialog and the addresses a controller can hold, the console's start address, the raw signature table's cells, the
 // bounded search in a raw reply and the console's received text.
 #include "ClientTestMain.h"
 #include "ConsoleText.h"
 #include "ConsoleTextBox.h"
+#include "ControllerAddress.h"
 #include "DottedQuad.h"
 #include "IpAddress.h"
 #include "RawSignatureCells.h"
@@ -20,6 +21,8 @@ class ToolsLogicTest : public QObject
 private slots:
     void dottedQuads_data();
     void dottedQuads();
+    void controllerAddresses_data();
+    void controllerAddresses();
     void consoleStartAddress();
     void hexCells_data();
     void hexCells();
@@ -59,6 +62,47 @@ void ToolsLogicTest::dottedQuads()
     QCOMPARE(address.has_value(), valid);
     if (valid)
         QCOMPARE(FormatDottedQuad(*address), formatted);
+}
+
+void ToolsLogicTest::controllerAddresses_data()
+{
+    using Fault = ControllerAddressFault;
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("host of a /24") << "10.77.0.50" << "255.255.255.0" << Fault::None;
+    QTest::newRow("first host") << "10.77.0.1" << "255.255.255.0" << Fault::None;
+    QTest::newRow("last host") << "10.77.0.254" << "255.255.255.0" << Fault::None;
+    QTest::newRow("/30 holds two hosts") << "10.0.0.1" << "255.255.255.252" << Fault::None;
+    QTest::newRow("/1") << "10.0.0.1" << "128.0.0.0" << Fault::None;
+    QTest::newRow("below loopback") << "126.255.255.254" << "255.0.0.0" << Fault::None;
+    QTest::newRow("below multicast") << "223.255.255.254" << "255.255.255.0" << Fault::None;
+    QTest::newRow("zero address") << "0.0.0.0" << "255.255.255.0" << Fault::Unspecified;
+    QTest::newRow("limited broadcast") << "255.255.255.255" << "255.255.255.0" << Fault::LimitedBroadcast;
+    QTest::newRow("loopback") << "127.0.0.1" << "255.0.0.0" << Fault::Loopback;
+    QTest::newRow("loopback's last") << "127.255.255.254" << "255.255.255.0" << Fault::Loopback;
+    QTest::newRow("multicast") << "224.0.0.1" << "255.255.255.0" << Fault::Multicast;
+    QTest::newRow("multicast's last") << "239.255.255.254" << "255.255.255.0" << Fault::Multicast;
+    QTest::newRow("address fault before mask fault") << "0.0.0.0" << "255.0.255.0" << Fault::Unspecified;
+    QTest::newRow("mask with a gap") << "10.77.0.50" << "255.0.255.0" << Fault::MaskNotContiguous;
+    QTest::newRow("mask with one stray bit") << "10.77.0.50" << "255.255.255.1" << Fault::MaskNotContiguous;
+    QTest::newRow("mask of zeros then ones") << "10.77.0.50" << "0.0.0.255" << Fault::MaskNotContiguous;
+    QTest::newRow("zero mask") << "10.77.0.50" << "0.0.0.0" << Fault::MaskWithoutNetwork;
+    QTest::newRow("/31") << "10.77.0.50" << "255.255.255.254" << Fault::MaskWithoutHosts;
+    QTest::newRow("/32") << "10.77.0.50" << "255.255.255.255" << Fault::MaskWithoutHosts;
+    QTest::newRow("network address") << "10.77.0.0" << "255.255.255.0" << Fault::NetworkAddress;
+    QTest::newRow("network address of a /16") << "10.77.0.0" << "255.255.0.0" << Fault::NetworkAddress;
+    QTest::newRow("broadcast address") << "10.77.0.255" << "255.255.255.0" << Fault::BroadcastAddress;
+    QTest::newRow("broadcast address of a /30") << "10.0.0.3" << "255.255.255.252" << Fault::BroadcastAddress;
+    QTest::newRow("an x.x.x.255 host of a /16") << "10.77.0.255" << "255.255.0.0" << Fault::None;
+}
+
+void ToolsLogicTest::controllerAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, mask);
+    QFETCH(ControllerAddressFault, fault);
+    QCOMPARE(CheckControllerAddress(*ParseDottedQuad(address), *ParseDottedQuad(mask)), fault);
 }
 
 void ToolsLogicTest::consoleStartAddress()

@@ -1,6 +1,7 @@
 #include "TestController.h"
 
-#include "../transport/PrivateNamespace.h"
+#include "../transport/IpCommand.h"
+#include "sim/PrivateNetwork.h"
 #include "CLuLibAPI.h"
 #include "interfaces/ICallbackEvent.h"
 #include "transport/CTcpSocket.h"
@@ -186,7 +187,7 @@ class ConnectableTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!test::InPrivateNamespace())
+        if (!sim::InPrivateNetwork())
             GTEST_SKIP() << "depends on the local addresses: runs only inside tests/netns-run.sh";
         test::EnsureApplication();
     }

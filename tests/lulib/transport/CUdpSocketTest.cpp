@@ -2,7 +2,8 @@
 #include "TimeBound.h"
 
 #include "LoopbackPeer.h"
-#include "PrivateNamespace.h"
+#include "IpCommand.h"
+#include "sim/PrivateNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class CUdpSocketTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!test::InPrivateNamespace())
+        if (!sim::InPrivateNetwork())
             GTEST_SKIP() << "binds broadcast sockets: runs only inside tests/netns-run.sh";
         EnsureApplication();
     }

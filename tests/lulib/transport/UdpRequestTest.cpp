@@ -3,7 +3,7 @@
 #include "transport/CUdpSocket.h"
 
 #include "LoopbackPeer.h"
-#include "PrivateNamespace.h"
+#include "sim/PrivateNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class SendUdpAndWaitForReplyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!test::InPrivateNamespace())
+        if (!sim::InPrivateNetwork())
             GTEST_SKIP() << "binds broadcast sockets: runs only inside tests/netns-run.sh";
         test::EnsureApplication();
         ASSERT_TRUE(m_socket.bind(QHostAddress::AnyIPv4, 0));

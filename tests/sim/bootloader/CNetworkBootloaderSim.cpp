@@ -57,6 +57,24 @@ CNetworkBootloaderSim::~CNetworkBootloaderSim()
 
 bool CNetworkBootloaderSim::Start()
 {
+    std::lock_guard<std::mutex> locker(m_threadLock);
+    return StartThread();
+}
+
+void CNetworkBootloaderSim::Stop()
+{
+    std::lock_guard<std::mutex> locker(m_threadLock);
+    m_thread.Stop();
+}
+
+bool CNetworkBootloaderSim::IsRunning() const
+{
+    std::lock_guard<std::mutex> locker(m_threadLock);
+    return m_thread.IsRunning();
+}
+
+bool CNetworkBootloaderSim::StartThread()
+{
     if (m_thread.IsRunning() || !InPrivateNetwork())
         return false;
     return m_thread.Start([this](QObject* context) {
@@ -79,24 +97,20 @@ bool CNetworkBootloaderSim::Start()
     });
 }
 
-void CNetworkBootloaderSim::Stop()
-{
-    m_thread.Stop();
-}
-
 bool CNetworkBootloaderSim::MoveTo(const QHostAddress& address)
 {
+    std::lock_guard<std::mutex> locker(m_threadLock);
     if (!m_thread.IsRunning()) {
         m_address = address;
         return true;
     }
     const QHostAddress old = m_address;
-    Stop();
+    m_thread.Stop();
     m_address = address;
-    if (Start())
+    if (StartThread())
         return true;
     m_address = old;
-    Start();
+    StartThread();
     return false;
 }
 

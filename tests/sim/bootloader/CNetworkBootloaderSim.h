@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace lulib::sim {
@@ -47,8 +48,11 @@ public:
     void Stop();
     // Listens on another address from now on (its controller took a new
     // one), keeping its state; false, still on the old one, when it cannot
-    // bind there. Not from its own thread.
+    // bind there. Not from its own thread. Start, Stop and MoveTo take
+    // turns, from any threads: a Stop that meets a move stops the
+    // bootloader after it, and a move after a Stop only changes the address.
     bool MoveTo(const QHostAddress& address);
+    bool IsRunning() const;
 
     // The id the frames must carry: the last four hexadecimal digits of a
     // 12-character serial number.
@@ -63,6 +67,8 @@ public:
     QByteArray AnswerApplicationCommand(const QByteArray& datagram);
 
 private:
+    // Start with m_threadLock held.
+    bool StartThread();
     // What the application's port and the bootloader's port answer to one
     // datagram, which they log first.
     QList<QByteArray> OnApplicationDatagram(const QByteArray& datagram);
@@ -70,7 +76,7 @@ private:
     // The answer to one frame; empty: none.
     QByteArray AnswerFrame(const QByteArray& frame);
 
-    QHostAddress m_address;   // changed only while the thread is stopped
+    QHostAddress m_address;   // guarded by m_threadLock; changed only while the thread is stopped
     const QString m_serialNumber;
     const quint16 m_controllerId;
     const BootloaderSimFaults m_faults;
@@ -84,7 +90,8 @@ private:
     ProgramStartHandler m_programStart;
     std::optional<QByteArray> m_startedProgram;   // the program a reset has just started; sim thread only
 
-    CSimThread m_thread;
+    mutable std::mutex m_threadLock;
+    CSimThread m_thread;   // started and stopped under m_threadLock
 };
 
 } // namespace lulib::sim

@@ -29,12 +29,9 @@ TEST_P(LuLibSimRefuses, WithUsageAndExitCodeTwo)
 {
     const RefusedCase& c = GetParam();
     SimProgramProcess sim;
-    int exitCode = -1;
-    ASSERT_TRUE(sim.Run(c.arguments, &exitCode));
-    EXPECT_EQ(exitCode, 2);
+    EXPECT_EQ(sim.Unrefused(c.arguments), "");
     const QString errors = sim.ErrorOutput();
     EXPECT_TRUE(errors.contains(QLatin1String(c.message))) << errors.toStdString();
-    EXPECT_TRUE(sim.Output().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,11 +56,31 @@ TEST(LuLibSim, RefusesNetworkDevicesOutsideAPrivateNamespace)
     if (sim::InPrivateNetwork())
         GTEST_SKIP() << "already inside a private network namespace";
     SimProgramProcess sim;
-    int exitCode = -1;
-    ASSERT_TRUE(sim.Run({ "--network", "ENLUX@10.77.0.11" }, &exitCode));
-    EXPECT_EQ(exitCode, 2);
+    EXPECT_EQ(sim.Unrefused({ "--network", "ENLUX@10.77.0.11" }), "");
     EXPECT_TRUE(sim.ErrorOutput().contains(QLatin1String("private network namespace")));
-    EXPECT_TRUE(sim.Output().isEmpty());
+}
+
+// A user without privileges may not look into PID 1's namespace, nor out of
+// the user namespace that tests/netns-run.sh makes for it: the namespace's
+// owner decides there, and the machine's namespace is still refused.
+TEST(LuLibSim, ForAUserWithoutPrivilegesStartsOnlyInAPrivateNamespace)
+{
+    if (sim::InPrivateNetwork())
+        GTEST_SKIP() << "already inside a private network namespace";
+    const QStringList arguments = { "--network", "ENLUX@10.77.0.11" };
+    SimProgramProcess outside;
+    outside.RunAsUserWithoutPrivileges();
+    EXPECT_EQ(outside.Unrefused(arguments), "");
+    EXPECT_TRUE(outside.ErrorOutput().contains(QLatin1String("private network namespace")))
+        << outside.ErrorOutput().toStdString();
+
+    SimProgramProcess inside;
+    inside.RunAsUserWithoutPrivileges();
+    inside.RunThrough(QStringLiteral(LULIB_NETNS_RUN));
+    ASSERT_TRUE(inside.Start(arguments)) << inside.ErrorOutput().toStdString();
+    int exitCode = -1;
+    ASSERT_TRUE(inside.Terminate(&exitCode));
+    EXPECT_EQ(exitCode, 0) << inside.ErrorOutput().toStdString();
 }
 
 } // namespace

@@ -1,20 +1,29 @@
 // lulib-sim as run.sh and the desktop program's tests run it: one device of
 // each kind, found through the library's C API, given new addresses and
-// names, then stopped with SIGTERM.
+// names, then stopped with SIGTERM; and the namespaces it starts in and
+// those it refuses, whatever their interfaces are called.
+#include "PrivateNetwork.h"
 #include "SimProgramProcess.h"
 #include "lulib/families/network/ChangeAddress.h"
 
 #include <LuLibSDK.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace lulib::test {
@@ -237,6 +246,114 @@ TEST_F(LuLibSimProgram, StopsOnSigtermAndRemovesItsLinks)
     for (const QString& link : m_links)
         EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink()) << link.toStdString();
 }
+
+// Runs "ip" with the arguments; true when it succeeded.
+bool Ip(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("ip"), arguments) == 0;
+}
+
+// A process in a network namespace of its own, made from the test's one,
+// for as long as the object lives: somewhere for a veth's other end that
+// is not the namespace lulib-sim runs in.
+class COtherNamespace
+{
+public:
+    COtherNamespace()
+    {
+        m_process.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("sleep"), QStringLiteral("60")});
+        if (!m_process.waitForStarted(5000))
+            return;
+        // unshare leaves the namespace it started in a moment after its start.
+        const ino_t own = NetworkNamespaceInode(QStringLiteral("self"));
+        const QString theirs = QString::number(m_process.processId());
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && NetworkNamespaceInode(theirs) == own)
+            QThread::msleep(5);
+        m_ready = own != 0 && NetworkNamespaceInode(theirs) != own;
+    }
+    ~COtherNamespace()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    COtherNamespace(const COtherNamespace&) = delete;
+    COtherNamespace& operator=(const COtherNamespace&) = delete;
+
+    bool IsReady() const { return m_ready; }
+    QString Pid() const { return QString::number(m_process.processId()); }
+
+private:
+    // 0 when it cannot be read.
+    static ino_t NetworkNamespaceInode(const QString& pid)
+    {
+        struct stat status {};
+        return stat(QStringLiteral("/proc/%1/ns/net").arg(pid).toLocal8Bit().constData(), &status) == 0
+                   ? status.st_ino
+                   : 0;
+    }
+
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+struct NamespaceCase
+{
+    const char* name;
+    // What the case adds to the test's private namespace; false when it cannot.
+    std::function<bool(COtherNamespace& other)> prepare;
+    bool starts;
+    const char* message;   // part of the refusal on stderr
+};
+
+void PrintTo(const NamespaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LuLibSimNamespace : public ::testing::TestWithParam<NamespaceCase> {};
+
+TEST_P(LuLibSimNamespace, StartsOnlyWhereNothingLeadsOut)
+{
+    const NamespaceCase& c = GetParam();
+    // Only the test's own namespace is changed.
+    QString reason;
+    ASSERT_TRUE(sim::InPrivateNetwork(&reason)) << reason.toStdString();
+    COtherNamespace other;
+    ASSERT_TRUE(other.IsReady());
+    ASSERT_TRUE(c.prepare(other));
+
+    SimProgramProcess sim;
+    const QStringList arguments = {"--network", "ENLUX@10.77.0.11"};
+    if (c.starts) {
+        ASSERT_TRUE(sim.Start(arguments)) << sim.ErrorOutput().toStdString();
+        int exitCode = -1;
+        ASSERT_TRUE(sim.Terminate(&exitCode));
+        EXPECT_EQ(exitCode, 0) << sim.ErrorOutput().toStdString();
+        return;
+    }
+    EXPECT_EQ(sim.Unrefused(arguments), "");
+    EXPECT_TRUE(sim.ErrorOutput().contains(QLatin1String(c.message))) << sim.ErrorOutput().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, LuLibSimNamespace,
+    ::testing::Values(
+        NamespaceCase {"LoopbackOnly", [](COtherNamespace&) { return true; }, true, ""},
+        NamespaceCase {"BlackHole", [](COtherNamespace&) { return sim::AddBlackHoleNetwork(); }, true, ""},
+        NamespaceCase {"VethPairInside",
+                       [](COtherNamespace&) { return Ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}); },
+                       true, ""},
+        // Named as the black hole is, but its other end lies elsewhere.
+        NamespaceCase {"VethNamedAsTheBlackHoleIntoAnotherNamespace",
+                       [](COtherNamespace& other) {
+                           // The other end is not here.
+                           return Ip({"link", "add", "lulibhole0", "type", "veth", "peer", "name", "lulibpeer0",
+                                      "netns", other.Pid()})
+                                  && !Ip({"link", "show", "lulibpeer0"});
+                       },
+                       false, "interface lulibhole0 (veth) leads into another network namespace"}),
+    [](const ::testing::TestParamInfo<NamespaceCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

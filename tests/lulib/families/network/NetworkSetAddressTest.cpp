@@ -128,6 +128,11 @@ TEST_F(NetworkSetAddressTest, TheDeviceIgnoresSettingsItCannotTake)
         { "224.0.0.1", "255.255.255.0", "PERSISTENT", "lab1" },
         { "127.0.0.2", "255.0.0.0", "PERSISTENT", "lab1" },
         { "10.77.0.11", "255.255.255.0", "PERSISTENT", "lab1" },
+        // The network's own address and its broadcast, and a mask that is
+        // not ones then zeros: TCP could not reach it there.
+        { "10.77.0.0", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "10.77.0.255", "255.255.255.0", "PERSISTENT", "lab1" },
+        { "10.77.0.50", "255.0.255.0", "PERSISTENT", "lab1" },
         { "10.77.50", "255.255.255.0", "PERSISTENT", "lab1" },
         { "10.77.0.50", "255.255.255", "PERSISTENT", "lab1" },
     };
