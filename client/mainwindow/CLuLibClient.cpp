@@ -33,27 +33,46 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     qRegisterMetaType<lulib::EventMessage>("lulib::EventMessage");
     qRegisterMetaType<lulib::ILuController>("lulib::ILuController");
 
-    setupUi(this);
-    ShowDeviceTextsPlain();
-    // Icon-only buttons are named by their tool tips; rich tool tips are
-    // described in plain words.
-    DescribeByToolTips(this);
-    KeepButtonTextsWhole();
-    AddEditors();
-    SizeControllerPane();
-    SetUpControllerTree();
-    SetUpLogColumns();
-    SetUpStatusDisplays();
-    ConnectControllerActions();
-    AddToolKeys();
-    ConnectPageButtons();
-    StartLibrary();
-    GiveSendKeysToSendButton();
-    ReceiveLibraryEvents();
+    // Each step is timed, so that a slow start shows where its time went.
+    m_startupSteps.Start();
+    const struct
+    {
+        const char* name;
+        void (CLuLibClient::*run)();
+    } steps[] = {{"SetUpForm", &CLuLibClient::SetUpForm},
+                 {"ShowDeviceTextsPlain", &CLuLibClient::ShowDeviceTextsPlain},
+                 {"NameButtonsByToolTips", &CLuLibClient::NameButtonsByToolTips},
+                 {"KeepButtonTextsWhole", &CLuLibClient::KeepButtonTextsWhole},
+                 {"AddEditors", &CLuLibClient::AddEditors},
+                 {"SizeControllerPane", &CLuLibClient::SizeControllerPane},
+                 {"SetUpControllerTree", &CLuLibClient::SetUpControllerTree},
+                 {"SetUpLogColumns", &CLuLibClient::SetUpLogColumns},
+                 {"SetUpStatusDisplays", &CLuLibClient::SetUpStatusDisplays},
+                 {"ConnectControllerActions", &CLuLibClient::ConnectControllerActions},
+                 {"AddToolKeys", &CLuLibClient::AddToolKeys},
+                 {"ConnectPageButtons", &CLuLibClient::ConnectPageButtons},
+                 {"StartLibrary", &CLuLibClient::StartLibrary},
+                 {"GiveSendKeysToSendButton", &CLuLibClient::GiveSendKeysToSendButton},
+                 {"ReceiveLibraryEvents", &CLuLibClient::ReceiveLibraryEvents},
+                 {"UpdateControllerActions", &CLuLibClient::UpdateControllerActions},
+                 {"OrderFocusChain", &CLuLibClient::OrderFocusChain},
+                 {"FitEditorsToScreen", &CLuLibClient::FitEditorsToScreen}};
+    for (const auto& step : steps) {
+        (this->*step.run)();
+        m_startupSteps.EndStep(step.name);
+    }
+}
 
-    UpdateControllerActions();
-    OrderFocusChain();
-    FitEditorsToScreen();
+void CLuLibClient::SetUpForm()
+{
+    setupUi(this);
+}
+
+// Icon-only buttons are named by their tool tips; rich tool tips are
+// described in plain words.
+void CLuLibClient::NameButtonsByToolTips()
+{
+    DescribeByToolTips(this);
 }
 
 // Device texts (model, names, vendor, status) are shown as they are, never

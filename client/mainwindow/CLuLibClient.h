@@ -9,6 +9,7 @@
 #include "ILuLibAPIInterface.h"
 #include "ILuObserver.h"
 #include "ITriggerWidgetHost.h"
+#include "StepTimes.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>
@@ -69,6 +70,10 @@ public:
     ILuController GetTransactionController() const { return m_transactionWatch.Controller(); }
     const std::vector<ControllerLog>& GetControllerLogs() const { return m_eventLogs.Logs(); }
     CFindDlg* GetFindDialog() const { return m_findDlg; }
+    // How long each step of the constructor took, and each step of the
+    // last search into the tree.
+    const CStepTimes& GetStartupSteps() const { return m_startupSteps; }
+    const CStepTimes& GetLastSearchSteps() const { return m_searchSteps; }
     CTriggerWidget* GetTriggerWidget() const { return m_triggerWidget; }
     CPhysOutputWidget* GetPhysOutputWidget() const { return m_physOutputWidget; }
 
@@ -114,7 +119,9 @@ protected:
 
 private:
     // The constructor's steps, in their order.
+    void SetUpForm();
     void ShowDeviceTextsPlain();
+    void NameButtonsByToolTips();
     void KeepButtonTextsWhole();
     void AddEditors();
     void SizeControllerPane();
@@ -190,6 +197,8 @@ private:
     bool m_closing = false;
     // Set when the callback could not be registered; every new log starts with it.
     std::optional<EventMessage> m_noEventsMessage;
+    CStepTimes m_startupSteps;
+    CStepTimes m_searchSteps;
     // The updater while it is open: no close is taken during its run.
     CFirmwareUpdateDlg* m_firmwareUpdater = nullptr;
 };

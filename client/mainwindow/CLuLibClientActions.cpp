@@ -52,21 +52,28 @@ void CLuLibClient::OnFindAllControllers()
 
 void CLuLibClient::FindAllControllers(bool silent)
 {
+    m_searchSteps.Start();
     Detach(m_controller);
     m_controller = ILuController();
     m_searching = true;
     UpdateControllerActions();
     repaint();
+    m_searchSteps.EndStep("ShowSearching");
 
     if (!silent && Modal().exec(m_findDlg) != QDialog::Accepted) {
+        m_searchSteps.EndStep("AskSettings");
         StartOperationClock();
     } else {
+        m_searchSteps.EndStep("AskSettings");
         StartOperationClock();
         CWaitCursor waitCursor;
         m_controllersTree->clear();
+        m_searchSteps.EndStep("ClearTree");
         m_api.FindControllers(static_cast<int>(m_findDlg->GetConnectionType()),
                               m_findDlg->GetControllerModels().toStdString());
+        m_searchSteps.EndStep("LibrarySearch");
         FillControllerTree();
+        m_searchSteps.EndStep("FillTree");
     }
 
     m_searching = false;
@@ -76,6 +83,7 @@ void CLuLibClient::FindAllControllers(bool silent)
     m_controllersTree->resizeColumnToContents(0);
     m_controllersTree->resizeColumnToContents(1);
     ShowLastOperationTime();
+    m_searchSteps.EndStep("ShowResult");
 }
 
 void CLuLibClient::FillControllerTree()
