@@ -124,6 +124,9 @@ void CLuLibClient::SizeControllerPane()
 void CLuLibClient::SetUpControllerTree()
 {
     m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of text behind a state icon: the tree takes the
+    // first row's height for all instead of measuring each of hundreds.
+    m_controllersTree->setUniformRowHeights(true);
     connect(m_controllersTree, &QTreeWidget::itemSelectionChanged, this, &CLuLibClient::OnSelectionChanged);
     m_controllersTree->setColumnCount(3);
     m_controllersTree->setHeaderLabels({tr("Connection"), tr("Model"), tr("Name")});

@@ -10,10 +10,12 @@
 #include "ILuObserver.h"
 #include "ITriggerWidgetHost.h"
 #include "StepTimes.h"
+#include "TTreeWidgetItem.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -148,6 +150,7 @@ private:
     ActionState ActionStateOf(const ILuController& selected) const;
     void EnableActions(const ActionState& state);
     void ShowConnectionStates();
+    void ShowConnectionState(TTreeWidgetItem<ILuController>* row);
 
     void OrderFocusChain();
     void FitEditorsToScreen();
@@ -197,6 +200,17 @@ private:
     bool m_closing = false;
     // Set when the callback could not be registered; every new log starts with it.
     std::optional<EventMessage> m_noEventsMessage;
+    // The controller rows' connection states, made at the first search.
+    struct StateIcons
+    {
+        QIcon notConnectable;
+        QIcon connected;
+        QIcon disconnected;
+        QString notConnectableText;
+        QString connectedText;
+        QString disconnectedText;
+    };
+    std::optional<StateIcons> m_stateIcons;
     CStepTimes m_startupSteps;
     CStepTimes m_searchSteps;
     // The updater while it is open: no close is taken during its run.
