@@ -1,5 +1,6 @@
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
+#include "FontConfiguration.h"
 #include "SnapshotFolder.h"
 #include "TerminationSignals.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // First: it overlaps the application object's start.
+    lulib::StartReadingFontConfiguration();
     Q_INIT_RESOURCE(LuLibClient);
     lulib::SelectClientStyle();
     QApplication application(argc, argv);

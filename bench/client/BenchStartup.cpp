@@ -9,6 +9,7 @@
 
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
+#include "FontConfiguration.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -171,8 +172,11 @@ int RunStartupChild(const char* kind, const char* size)
 {
     std::vector<std::pair<const char*, double>> moments = {{"main", NowMs()}};
     const bool client = std::string(kind) == "client";
-    if (client)
+    // As the program's own main starts.
+    if (client) {
+        StartReadingFontConfiguration();
         SelectClientStyle();
+    }
     int argc = 1;
     char name[] = "lulib-client-bench";
     char* argv[] = {name, nullptr};

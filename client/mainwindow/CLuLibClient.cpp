@@ -7,11 +7,13 @@
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
 #include "FocusChain.h"
+#include "FontConfiguration.h"
 #include "PopupKeyGuard.h"
 #include "ScreenKeeper.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImageReader>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
@@ -65,6 +67,11 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
 
 void CLuLibClient::SetUpForm()
 {
+    // The form's icons load the image format plugins at their first read;
+    // loaded here, that happens while the font configuration is still being
+    // read, which the form's layouts wait for from their first widgets on.
+    QImageReader(QStringLiteral(":/images/FindDevices.png")).format();
+    WaitForFontConfiguration();
     setupUi(this);
 }
 
@@ -97,13 +104,13 @@ void CLuLibClient::KeepButtonTextsWhole()
         button->setMinimumSize(button->minimumSize().expandedTo(button->sizeHint()));
 }
 
-// The trigger and output editors on their pages, and the search dialog.
+// The trigger and output editors on their pages. (The search dialog is made
+// at its first use: nothing of it shows before.)
 void CLuLibClient::AddEditors()
 {
     m_triggerWidget = new CTriggerWidget(this);
     m_triggerWidget->SetHost(this);
     m_physOutputWidget = new CPhysOutputWidget(this);
-    m_findDlg = new CFindDlg(this);
     m_triggerInputBox->layout()->addWidget(m_triggerWidget);
     m_physicalOutputBox->layout()->addWidget(m_physOutputWidget);
     static_cast<QVBoxLayout*>(m_physicalOutputBox->layout())->addStretch();
@@ -286,6 +293,13 @@ void CLuLibClient::OrderFocusChain()
     chain += {m_detectDidButton, m_loadDidButton, m_lightDescBrowser, m_descBrowser, m_logPriorityBox,
               m_logSaveButton, m_logResetButton, m_logList, m_firmwareUpdateButton, m_statusTable, m_helpButton};
     SetFocusChain(chain);
+}
+
+CFindDlg* CLuLibClient::GetFindDialog()
+{
+    if (!m_findDlg)
+        m_findDlg = new CFindDlg(this);
+    return m_findDlg;
 }
 
 CLuLibClient::~CLuLibClient()

@@ -71,7 +71,9 @@ public:
     // The controller whose transaction the timer watches (null when none).
     ILuController GetTransactionController() const { return m_transactionWatch.Controller(); }
     const std::vector<ControllerLog>& GetControllerLogs() const { return m_eventLogs.Logs(); }
-    CFindDlg* GetFindDialog() const { return m_findDlg; }
+    // The search dialog, made at its first use; it keeps its settings from
+    // one search to the next.
+    CFindDlg* GetFindDialog();
     // How long each step of the constructor took, and each step of the
     // last search into the tree.
     const CStepTimes& GetStartupSteps() const { return m_startupSteps; }

@@ -63,7 +63,8 @@ void CLuLibClient::FindAllControllers(bool silent)
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
     m_searchSteps.EndStep("ShowSearching");
 
-    if (!silent && Modal().exec(m_findDlg) != QDialog::Accepted) {
+    CFindDlg* settings = GetFindDialog();
+    if (!silent && Modal().exec(settings) != QDialog::Accepted) {
         m_searchSteps.EndStep("AskSettings");
         StartOperationClock();
     } else {
@@ -72,8 +73,8 @@ void CLuLibClient::FindAllControllers(bool silent)
         CWaitCursor waitCursor;
         m_controllersTree->clear();
         m_searchSteps.EndStep("ClearTree");
-        m_api.FindControllers(static_cast<int>(m_findDlg->GetConnectionType()),
-                              m_findDlg->GetControllerModels().toStdString());
+        m_api.FindControllers(static_cast<int>(settings->GetConnectionType()),
+                              settings->GetControllerModels().toStdString());
         m_searchSteps.EndStep("LibrarySearch");
         FillControllerTree();
         m_searchSteps.EndStep("FillTree");
