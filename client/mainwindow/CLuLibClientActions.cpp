@@ -95,14 +95,11 @@ void CLuLibClient::FillControllerTree()
     const std::vector<ILuController> controllers = m_api.GetAllControllers();
     QList<QTreeWidgetItem*> rows;
     for (const ILuController& controller : controllers) {
-        auto* row = new TTreeWidgetItem<ILuController>(
+        rows << new TTreeWidgetItem<ILuController>(
             nullptr,
             {QString::fromStdString(controller.GetConnectionParam(0)), QString::fromStdString(controller.GetControllerModel()),
              QString::fromStdString(controller.GetUserDefinedName())},
             controller);
-        // Before the rows join the tree, where each change is a signal.
-        ShowConnectionState(row);
-        rows << row;
     }
     m_controllersTree->insertTopLevelItems(0, rows);
 
@@ -264,7 +261,10 @@ void CLuLibClient::UpdateControllerActions()
     EnableActions(state);
     if (state.idle && state.exists)
         Refresh(selected);
-    ShowConnectionStates();
+    // Each row's state is a blocking call into the library. A search holds
+    // the event loop, and its end shows them all.
+    if (!m_searching)
+        ShowConnectionStates();
     ShowControllerLog(selected, GetLogPriority());
 }
 
