@@ -72,6 +72,9 @@ void CLuLibClient::SetUpForm()
     // read, which the form's layouts wait for from their first widgets on.
     QImageReader(QStringLiteral(":/images/FindDevices.png")).format();
     WaitForFontConfiguration();
+    // The editors' scroll area contents carry the window's font themselves:
+    // the form lays them out before their tab page has a parent, and with
+    // the application's font that would load a font nobody sees.
     setupUi(this);
 }
 
