@@ -1,6 +1,7 @@
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
 #include "DesktopIdentity.h"
+#include "FontConfiguration.h"
 #include "SnapshotFolder.h"
 #include "TerminationSignals.h"
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // First: it overlaps the application object's start.
+    lulib::StartReadingFontConfiguration();
     Q_INIT_RESOURCE(LuLibClient);
     lulib::SelectClientStyle();
     QApplication application(argc, argv);

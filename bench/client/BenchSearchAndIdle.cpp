@@ -1,12 +1,14 @@
 // Find into the tree with simulated controllers in a child process (so the
 // CPU time is the program's alone), beside the library's own search with the
-// same settings, then the program's idle CPU time with 100 listed.
+// same settings, with the window's own steps of it, then the program's idle
+// CPU time with 100 listed.
 #include "BenchReport.h"
 #include "CBenchWindow.h"
 #include "CSimProcess.h"
 #include "ClientBenchSections.h"
 #include "ClientSimFixture.h"
 #include "ProcessUsage.h"
+#include "StepMedians.h"
 
 #include "CFindDlg.h"
 #include "WindowChild.h"
@@ -45,14 +47,25 @@ double LibrarySearchMs()
     return ms;
 }
 
-// From the click on Find to the filled tree painted.
-double WindowSearchMs(CLuLibClient& window)
+struct WindowSearch
 {
+    double ms = 0.0;   // from the click on Find to the filled tree painted
+    // The window's own steps of the search, then the tree's paint.
+    std::vector<CStepTimes::Step> steps;
+};
+
+WindowSearch SearchInWindow(CLuLibClient& window)
+{
+    WindowSearch search;
     QElapsedTimer clock;
     clock.start();
     test::Child<QPushButton>(window, "m_findButton")->click();
+    const double clicked = ElapsedMs(clock);
     test::Child<QTreeWidget>(window, "m_controllersTree")->viewport()->repaint();
-    return ElapsedMs(clock);
+    search.ms = ElapsedMs(clock);
+    search.steps = window.GetLastSearchSteps().Steps();
+    search.steps.push_back({"TreePaint", search.ms - clicked});
+    return search;
 }
 
 // The process's CPU time over a window of the event loop, percent of a core.
@@ -112,8 +125,11 @@ void BenchSearchAndIdle(const ClientBenchOptions& options)
         }
         CLuLibClient& window = bench.Window();
         std::vector<double> tree;
-        for (int i = 0; i < repetitions; ++i)
-            tree.push_back(WindowSearchMs(window));
+        std::vector<WindowSearch> searches;
+        for (int i = 0; i < repetitions; ++i) {
+            searches.push_back(SearchInWindow(window));
+            tree.push_back(searches.back().ms);
+        }
         const int rows = test::Child<QTreeWidget>(window, "m_controllersTree")->topLevelItemCount();
         const double treeMs = Median(tree);
         const double above = treeMs - kNetworkSearchMs;
@@ -122,6 +138,21 @@ void BenchSearchAndIdle(const ClientBenchOptions& options)
         PrintFigure("tree_search_" + n + "_library_alone_ms", Median(library));
         PrintFigure("tree_search_" + n + "_window_share_ms", treeMs - Median(library));
         PrintFigure("tree_search_" + n + "_above_fixed_waits_ms", above);
+        // The same split inside the window: its library call beside the rest.
+        std::vector<double> windowOwn;
+        for (const WindowSearch& search : searches) {
+            double own = search.ms;
+            for (const CStepTimes::Step& step : search.steps) {
+                if (step.name == "LibrarySearch")
+                    own -= step.ms;
+            }
+            windowOwn.push_back(own);
+        }
+        PrintFigure("tree_search_" + n + "_window_own_ms", Median(windowOwn));
+        std::vector<std::vector<CStepTimes::Step>> steps;
+        for (const WindowSearch& search : searches)
+            steps.push_back(search.steps);
+        PrintStepMedians("tree_search_" + n + "_step_", steps);
         if (count == 100) {
             PrintFigure("tree_search_100_above_target_ms", kSearchTargetAboveMs);
             NoteTarget("tree_search_100_within_50ms_of_fixed_waits", rows == count && above <= kSearchTargetAboveMs,

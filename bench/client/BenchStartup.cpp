@@ -1,12 +1,15 @@
 // Start-up: two small programs, this one started as a child showing either
 // the main window or a bare dialog of the same size, each timed from just
-// before the start to the window's first paint on the same monotonic clock.
+// before the start to the window's first paint on the same monotonic clock,
+// with the phases of the start and the steps of the window's constructor.
 #include "BenchReport.h"
 #include "CLibrarySession.h"
 #include "ClientBenchSections.h"
+#include "StepMedians.h"
 
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
+#include "FontConfiguration.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +17,10 @@
 #include <QEvent>
 #include <QProcess>
 #include <QTimer>
+
+#include <algorithm>
+#include <map>
+#include <utility>
 
 #include <cstdio>
 #include <memory>
@@ -27,16 +34,37 @@ namespace {
 const double kStartupTargetRatio = 1.5;
 const int kChildTimeoutMs = 30000;
 
-// Prints the time of the watched window's first paint, then ends the program.
+// The moments of the child's start that it prints, in their order, each on
+// the monotonic clock the parent shares; the parent's figure for each is
+// the time since the moment before it (for the first, since the start).
+const char* const kStartupMoments[] = {"main", "application", "constructed", "shown", "painted"};
+
+// Prints the child's moments, the window's size and the steps of the
+// window's constructor at the watched window's first paint, then ends the
+// program.
 class CFirstPaintFilter : public QObject
 {
 public:
+    // The moments are read at the paint: the child adds to them until then.
+    CFirstPaintFilter(const std::vector<std::pair<const char*, double>>& moments, const CLuLibClient* client)
+        : m_moments(moments)
+        , m_client(client)
+    {
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !m_painted) {
             m_painted = true;
+            const double paintedMs = NowMs();
             const QWidget* window = static_cast<QWidget*>(watched);
-            std::printf("painted: %.3f\nsize: %dx%d\n", NowMs(), window->width(), window->height());
+            for (const auto& moment : m_moments)
+                std::printf("%s: %.3f\n", moment.first, moment.second);
+            std::printf("painted: %.3f\nsize: %dx%d\n", paintedMs, window->width(), window->height());
+            if (m_client) {
+                for (const CStepTimes::Step& step : m_client->GetStartupSteps().Steps())
+                    std::printf("step %s: %.3f\n", step.name.c_str(), step.ms);
+            }
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
@@ -44,6 +72,8 @@ public:
     }
 
 private:
+    const std::vector<std::pair<const char*, double>>& m_moments;
+    const CLuLibClient* m_client;
     bool m_painted = false;
 };
 
@@ -51,6 +81,8 @@ struct StartupRun
 {
     double ms = -1.0;   // negative: the child did not paint
     QByteArray size;
+    std::map<std::string, double> phases;   // named after the moment that ends each
+    std::vector<CStepTimes::Step> steps;   // the window's constructor
 };
 
 QByteArray OutputField(const QByteArray& output, const QByteArray& name)
@@ -78,28 +110,83 @@ StartupRun TimeChild(const QStringList& arguments)
     }
     const QByteArray output = child.readAllStandardOutput();
     const QByteArray painted = OutputField(output, "painted");
-    if (!painted.isEmpty()) {
-        run.ms = painted.toDouble() - start;
-        run.size = OutputField(output, "size");
+    if (painted.isEmpty())
+        return run;
+    run.ms = painted.toDouble() - start;
+    run.size = OutputField(output, "size");
+    double before = start;
+    for (const char* moment : kStartupMoments) {
+        const QByteArray at = OutputField(output, moment);
+        if (at.isEmpty())
+            continue;
+        run.phases[moment] = at.toDouble() - before;
+        before = at.toDouble();
+    }
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith("step "))
+            continue;
+        const int colon = line.indexOf(": ");
+        if (colon > 5)
+            run.steps.push_back({line.mid(5, colon - 5).toStdString(), line.mid(colon + 2).toDouble()});
     }
     return run;
+}
+
+// The median and the spread (least and largest) of one figure over the runs.
+void PrintSpread(const std::string& name, const std::vector<double>& values)
+{
+    PrintFigure(name, Median(values));
+    PrintFigure(name + "_min", *std::min_element(values.begin(), values.end()));
+    PrintFigure(name + "_max", *std::max_element(values.begin(), values.end()));
+}
+
+// What each phase of the start took, median over the runs: from the start to
+// main, the application object, the window's constructor, show(), and the
+// event loop up to the first paint.
+void PrintPhases(const std::string& prefix, const std::vector<StartupRun>& runs)
+{
+    const struct
+    {
+        const char* moment;
+        const char* name;
+    } phases[] = {{"main", "to_main"},
+                  {"application", "application"},
+                  {"constructed", "constructor"},
+                  {"shown", "show"},
+                  {"painted", "to_first_paint"}};
+    for (const auto& phase : phases) {
+        std::vector<double> values;
+        for (const StartupRun& run : runs) {
+            const auto found = run.phases.find(phase.moment);
+            if (found != run.phases.end())
+                values.push_back(found->second);
+        }
+        if (!values.empty())
+            PrintFigure(prefix + "_" + phase.name + "_ms", Median(values));
+    }
 }
 
 } // namespace
 
 int RunStartupChild(const char* kind, const char* size)
 {
+    std::vector<std::pair<const char*, double>> moments = {{"main", NowMs()}};
     const bool client = std::string(kind) == "client";
-    if (client)
+    // As the program's own main starts.
+    if (client) {
+        StartReadingFontConfiguration();
         SelectClientStyle();
+    }
     int argc = 1;
     char name[] = "lulib-client-bench";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    CFirstPaintFilter filter;
+    moments.emplace_back("application", NowMs());
     std::unique_ptr<QDialog> window;
+    CLuLibClient* clientWindow = nullptr;
     if (client) {
         window = std::make_unique<CLuLibClient>();
+        clientWindow = static_cast<CLuLibClient*>(window.get());
     } else {
         window = std::make_unique<QDialog>();
         int width = 0;
@@ -107,8 +194,11 @@ int RunStartupChild(const char* kind, const char* size)
         if (size && std::sscanf(size, "%dx%d", &width, &height) == 2)
             window->resize(width, height);
     }
+    moments.emplace_back("constructed", NowMs());
+    CFirstPaintFilter filter(moments, clientWindow);
     window->installEventFilter(&filter);
     window->show();
+    moments.emplace_back("shown", NowMs());
     return application.exec();
 }
 
@@ -123,28 +213,40 @@ void BenchStartup(const ClientBenchOptions& options)
         return;
     }
     PrintFigure("startup_window_size", first.size.toStdString());
-    std::vector<double> client;
-    std::vector<double> bare;
+    std::vector<StartupRun> clientRuns;
+    std::vector<StartupRun> bareRuns;
     // Taken in turns, so that a busy moment of the machine hits both alike.
     for (int i = 0; i < runs; ++i) {
         const StartupRun c = TimeChild({QStringLiteral("--startup-child"), QStringLiteral("client")});
         const StartupRun b = TimeChild(
             {QStringLiteral("--startup-child"), QStringLiteral("bare"), QString::fromLatin1(first.size)});
         if (c.ms >= 0.0)
-            client.push_back(c.ms);
+            clientRuns.push_back(c);
         if (b.ms >= 0.0)
-            bare.push_back(b.ms);
+            bareRuns.push_back(b);
     }
-    if (client.empty() || bare.empty()) {
+    if (clientRuns.empty() || bareRuns.empty()) {
         PrintFigure("startup_ratio", std::string("not measurable (a child did not paint)"));
         return;
     }
+    std::vector<double> client;
+    std::vector<double> bare;
+    for (const StartupRun& run : clientRuns)
+        client.push_back(run.ms);
+    for (const StartupRun& run : bareRuns)
+        bare.push_back(run.ms);
     const double clientMs = Median(client);
     const double bareMs = Median(bare);
     const double ratio = clientMs / bareMs;
     PrintFigure("startup_runs", double(runs));
-    PrintFigure("startup_client_ms", clientMs);
-    PrintFigure("startup_bare_dialog_ms", bareMs);
+    PrintSpread("startup_client_ms", client);
+    PrintSpread("startup_bare_dialog_ms", bare);
+    PrintPhases("startup_client", clientRuns);
+    PrintPhases("startup_bare_dialog", bareRuns);
+    std::vector<std::vector<CStepTimes::Step>> steps;
+    for (const StartupRun& run : clientRuns)
+        steps.push_back(run.steps);
+    PrintStepMedians("startup_step_", steps);
     PrintFigure("startup_ratio", ratio);
     PrintFigure("startup_ratio_target", kStartupTargetRatio);
     NoteTarget("startup_within_1.5x_bare_dialog", ratio <= kStartupTargetRatio,

@@ -7,11 +7,13 @@
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
 #include "FocusChain.h"
+#include "FontConfiguration.h"
 #include "PopupKeyGuard.h"
 #include "ScreenKeeper.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImageReader>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
@@ -33,27 +35,54 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
     qRegisterMetaType<lulib::EventMessage>("lulib::EventMessage");
     qRegisterMetaType<lulib::ILuController>("lulib::ILuController");
 
-    setupUi(this);
-    ShowDeviceTextsPlain();
-    // Icon-only buttons are named by their tool tips; rich tool tips are
-    // described in plain words.
-    DescribeByToolTips(this);
-    KeepButtonTextsWhole();
-    AddEditors();
-    SizeControllerPane();
-    SetUpControllerTree();
-    SetUpLogColumns();
-    SetUpStatusDisplays();
-    ConnectControllerActions();
-    AddToolKeys();
-    ConnectPageButtons();
-    StartLibrary();
-    GiveSendKeysToSendButton();
-    ReceiveLibraryEvents();
+    // Each step is timed, so that a slow start shows where its time went.
+    m_startupSteps.Start();
+    const struct
+    {
+        const char* name;
+        void (CLuLibClient::*run)();
+    } steps[] = {{"SetUpForm", &CLuLibClient::SetUpForm},
+                 {"ShowDeviceTextsPlain", &CLuLibClient::ShowDeviceTextsPlain},
+                 {"NameButtonsByToolTips", &CLuLibClient::NameButtonsByToolTips},
+                 {"KeepButtonTextsWhole", &CLuLibClient::KeepButtonTextsWhole},
+                 {"AddEditors", &CLuLibClient::AddEditors},
+                 {"SizeControllerPane", &CLuLibClient::SizeControllerPane},
+                 {"SetUpControllerTree", &CLuLibClient::SetUpControllerTree},
+                 {"SetUpLogColumns", &CLuLibClient::SetUpLogColumns},
+                 {"SetUpStatusDisplays", &CLuLibClient::SetUpStatusDisplays},
+                 {"ConnectControllerActions", &CLuLibClient::ConnectControllerActions},
+                 {"AddToolKeys", &CLuLibClient::AddToolKeys},
+                 {"ConnectPageButtons", &CLuLibClient::ConnectPageButtons},
+                 {"StartLibrary", &CLuLibClient::StartLibrary},
+                 {"GiveSendKeysToSendButton", &CLuLibClient::GiveSendKeysToSendButton},
+                 {"ReceiveLibraryEvents", &CLuLibClient::ReceiveLibraryEvents},
+                 {"UpdateControllerActions", &CLuLibClient::UpdateControllerActions},
+                 {"OrderFocusChain", &CLuLibClient::OrderFocusChain},
+                 {"FitEditorsToScreen", &CLuLibClient::FitEditorsToScreen}};
+    for (const auto& step : steps) {
+        (this->*step.run)();
+        m_startupSteps.EndStep(step.name);
+    }
+}
 
-    UpdateControllerActions();
-    OrderFocusChain();
-    FitEditorsToScreen();
+void CLuLibClient::SetUpForm()
+{
+    // The form's icons load the image format plugins at their first read;
+    // loaded here, that happens while the font configuration is still being
+    // read, which the form's layouts wait for from their first widgets on.
+    QImageReader(QStringLiteral(":/images/FindDevices.png")).format();
+    WaitForFontConfiguration();
+    // The editors' scroll area contents carry the window's font themselves:
+    // the form lays them out before their tab page has a parent, and with
+    // the application's font that would load a font nobody sees.
+    setupUi(this);
+}
+
+// Icon-only buttons are named by their tool tips; rich tool tips are
+// described in plain words.
+void CLuLibClient::NameButtonsByToolTips()
+{
+    DescribeByToolTips(this);
 }
 
 // Device texts (model, names, vendor, status) are shown as they are, never
@@ -78,13 +107,13 @@ void CLuLibClient::KeepButtonTextsWhole()
         button->setMinimumSize(button->minimumSize().expandedTo(button->sizeHint()));
 }
 
-// The trigger and output editors on their pages, and the search dialog.
+// The trigger and output editors on their pages. (The search dialog is made
+// at its first use: nothing of it shows before.)
 void CLuLibClient::AddEditors()
 {
     m_triggerWidget = new CTriggerWidget(this);
     m_triggerWidget->SetHost(this);
     m_physOutputWidget = new CPhysOutputWidget(this);
-    m_findDlg = new CFindDlg(this);
     m_triggerInputBox->layout()->addWidget(m_triggerWidget);
     m_physicalOutputBox->layout()->addWidget(m_physOutputWidget);
     static_cast<QVBoxLayout*>(m_physicalOutputBox->layout())->addStretch();
@@ -105,6 +134,9 @@ void CLuLibClient::SizeControllerPane()
 void CLuLibClient::SetUpControllerTree()
 {
     m_controllersTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line of text behind a state icon: the tree takes the
+    // first row's height for all instead of measuring each of hundreds.
+    m_controllersTree->setUniformRowHeights(true);
     connect(m_controllersTree, &QTreeWidget::itemSelectionChanged, this, &CLuLibClient::OnSelectionChanged);
     m_controllersTree->setColumnCount(3);
     m_controllersTree->setHeaderLabels({tr("Connection"), tr("Model"), tr("Name")});
@@ -264,6 +296,13 @@ void CLuLibClient::OrderFocusChain()
     chain += {m_detectDidButton, m_loadDidButton, m_lightDescBrowser, m_descBrowser, m_logPriorityBox,
               m_logSaveButton, m_logResetButton, m_logList, m_firmwareUpdateButton, m_statusTable, m_helpButton};
     SetFocusChain(chain);
+}
+
+CFindDlg* CLuLibClient::GetFindDialog()
+{
+    if (!m_findDlg)
+        m_findDlg = new CFindDlg(this);
+    return m_findDlg;
 }
 
 CLuLibClient::~CLuLibClient()

@@ -10,10 +10,13 @@
 #include "ILuLibAPIInterface.h"
 #include "ILuObserver.h"
 #include "ITriggerWidgetHost.h"
+#include "StepTimes.h"
+#include "TTreeWidgetItem.h"
 #include "ui_ui_CLuLibClient.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -69,7 +72,13 @@ public:
     // The controller whose transaction the timer watches (null when none).
     ILuController GetTransactionController() const { return m_transactionWatch.Controller(); }
     const std::vector<ControllerLog>& GetControllerLogs() const { return m_eventLogs.Logs(); }
-    CFindDlg* GetFindDialog() const { return m_findDlg; }
+    // The search dialog, made at its first use; it keeps its settings from
+    // one search to the next.
+    CFindDlg* GetFindDialog();
+    // How long each step of the constructor took, and each step of the
+    // last search into the tree.
+    const CStepTimes& GetStartupSteps() const { return m_startupSteps; }
+    const CStepTimes& GetLastSearchSteps() const { return m_searchSteps; }
     CTriggerWidget* GetTriggerWidget() const { return m_triggerWidget; }
     CPhysOutputWidget* GetPhysOutputWidget() const { return m_physOutputWidget; }
 
@@ -114,7 +123,9 @@ protected:
 
 private:
     // The constructor's steps, in their order.
+    void SetUpForm();
     void ShowDeviceTextsPlain();
+    void NameButtonsByToolTips();
     void KeepButtonTextsWhole();
     void AddEditors();
     void SizeControllerPane();
@@ -141,6 +152,7 @@ private:
     ActionState ActionStateOf(const ILuController& selected) const;
     void EnableActions(const ActionState& state);
     void ShowConnectionStates();
+    void ShowConnectionState(TTreeWidgetItem<ILuController>* row);
 
     void OrderFocusChain();
     void FitEditorsToScreen();
@@ -192,6 +204,19 @@ private:
     bool m_closing = false;
     // Set when the callback could not be registered; every new log starts with it.
     std::optional<EventMessage> m_noEventsMessage;
+    // The controller rows' connection states, made at the first search.
+    struct StateIcons
+    {
+        QIcon notConnectable;
+        QIcon connected;
+        QIcon disconnected;
+        QString notConnectableText;
+        QString connectedText;
+        QString disconnectedText;
+    };
+    std::optional<StateIcons> m_stateIcons;
+    CStepTimes m_startupSteps;
+    CStepTimes m_searchSteps;
     // The updater while it is open: no close is taken during its run.
     CFirmwareUpdateDlg* m_firmwareUpdater = nullptr;
 };

@@ -52,21 +52,32 @@ void CLuLibClient::OnFindAllControllers()
 
 void CLuLibClient::FindAllControllers(bool silent)
 {
+    m_searchSteps.Start();
     Detach(m_controller);
     m_controller = ILuController();
     m_searching = true;
     UpdateControllerActions();
-    repaint();
+    // The search holds the event loop: what its start changed (the disabled
+    // actions, the emptied panels) is painted now. The rest of the window,
+    // the tree of hundreds of rows among it, stands as it was painted.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    m_searchSteps.EndStep("ShowSearching");
 
-    if (!silent && Modal().exec(m_findDlg) != QDialog::Accepted) {
+    CFindDlg* settings = GetFindDialog();
+    if (!silent && Modal().exec(settings) != QDialog::Accepted) {
+        m_searchSteps.EndStep("AskSettings");
         StartOperationClock();
     } else {
+        m_searchSteps.EndStep("AskSettings");
         StartOperationClock();
         CWaitCursor waitCursor;
         m_controllersTree->clear();
-        m_api.FindControllers(static_cast<int>(m_findDlg->GetConnectionType()),
-                              m_findDlg->GetControllerModels().toStdString());
+        m_searchSteps.EndStep("ClearTree");
+        m_api.FindControllers(static_cast<int>(settings->GetConnectionType()),
+                              settings->GetControllerModels().toStdString());
+        m_searchSteps.EndStep("LibrarySearch");
         FillControllerTree();
+        m_searchSteps.EndStep("FillTree");
     }
 
     m_searching = false;
@@ -76,6 +87,7 @@ void CLuLibClient::FindAllControllers(bool silent)
     m_controllersTree->resizeColumnToContents(0);
     m_controllersTree->resizeColumnToContents(1);
     ShowLastOperationTime();
+    m_searchSteps.EndStep("ShowResult");
 }
 
 void CLuLibClient::FillControllerTree()
@@ -250,7 +262,10 @@ void CLuLibClient::UpdateControllerActions()
     m_actionFocus.ControlsUpdated();
     if (state.idle && state.exists)
         Refresh(selected);
-    ShowConnectionStates();
+    // Each row's state is a blocking call into the library. A search holds
+    // the event loop, and its end shows them all.
+    if (!m_searching)
+        ShowConnectionStates();
     ShowControllerLog(selected, GetLogPriority());
 }
 
@@ -289,19 +304,35 @@ void CLuLibClient::EnableActions(const ActionState& state)
 // Each row's icon and tool tip tell whether its controller is connected.
 void CLuLibClient::ShowConnectionStates()
 {
-    for (int i = 0; i < m_controllersTree->topLevelItemCount(); ++i) {
-        auto* row = static_cast<TTreeWidgetItem<ILuController>*>(m_controllersTree->topLevelItem(i));
-        const ILuController controller = row->GetValue();
-        if (!controller.IsConnectable()) {
-            row->setIcon(0, QIcon(QStringLiteral(":/images/Warning.png")));
-            row->setToolTip(0, tr("Not connectable"));
-        } else if (controller.IsConnected()) {
-            row->setIcon(0, QIcon(QStringLiteral(":/images/Accept.png")));
-            row->setToolTip(0, tr("Connected"));
-        } else {
-            row->setIcon(0, QIcon(QStringLiteral(":/images/Delete.png")));
-            row->setToolTip(0, tr("Disconnected"));
-        }
+    for (int i = 0; i < m_controllersTree->topLevelItemCount(); ++i)
+        ShowConnectionState(static_cast<TTreeWidgetItem<ILuController>*>(m_controllersTree->topLevelItem(i)));
+}
+
+void CLuLibClient::ShowConnectionState(TTreeWidgetItem<ILuController>* row)
+{
+    // Read once: a search lists many rows, and every change of the actions
+    // shows all their states again.
+    if (!m_stateIcons) {
+        m_stateIcons = StateIcons{QIcon(QStringLiteral(":/images/Warning.png")),
+                                  QIcon(QStringLiteral(":/images/Accept.png")),
+                                  QIcon(QStringLiteral(":/images/Delete.png")), tr("Not connectable"),
+                                  tr("Connected"), tr("Disconnected")};
+    }
+    const ILuController controller = row->GetValue();
+    const QIcon* icon = &m_stateIcons->disconnected;
+    const QString* toolTip = &m_stateIcons->disconnectedText;
+    if (!controller.IsConnectable()) {
+        icon = &m_stateIcons->notConnectable;
+        toolTip = &m_stateIcons->notConnectableText;
+    } else if (controller.IsConnected()) {
+        icon = &m_stateIcons->connected;
+        toolTip = &m_stateIcons->connectedText;
+    }
+    // Each state has its own tool tip; a row whose state stays is not set
+    // again, which would lay it out and paint it again.
+    if (row->toolTip(0) != *toolTip) {
+        row->setIcon(0, *icon);
+        row->setToolTip(0, *toolTip);
     }
 }
 

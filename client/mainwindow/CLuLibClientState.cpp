@@ -156,10 +156,15 @@ void CLuLibClient::ClearControllerInfo()
         m_statusTable->setItem(row, 0, new QTableWidgetItem(captions.at(row)));
     m_statusTable->resizeColumnsToContents();
     m_statusTable->resizeRowsToContents();
-    // Disabling moves the current tab away; the user's tab stays current.
+    // Disabling the current tab moves it to the next enabled one, whose page
+    // is then laid out and shown: the current tab goes last, when no other
+    // is left to move to. The user's tab stays current.
     const int currentTab = m_tabWidget->currentIndex();
-    for (int i = 0; i < m_tabWidget->count(); ++i)
-        m_tabWidget->setTabEnabled(i, false);
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        if (i != currentTab)
+            m_tabWidget->setTabEnabled(i, false);
+    }
+    m_tabWidget->setTabEnabled(currentTab, false);
     m_tabWidget->setCurrentIndex(currentTab);
     ShowLightheadDescription(ILuController());
 }

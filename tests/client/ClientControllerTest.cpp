@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,24 @@ const char* const kEthernetAddress = "10.77.0.10";
 const char* const kHighPowerAddress = "10.77.0.11";
 const char* const kOtherSubnetAddress = "192.168.5.5";
 
+// Counts the paint events a widget gets.
+class CPaintCounter : public QObject
+{
+public:
+    explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count() const { return m_count; }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 } // namespace
 
 class ClientControllerTest : public QObject
@@ -53,6 +72,7 @@ private slots:
 
     void findListsEveryFamily();
     void cancelledFindKeepsTreeAndSelection();
+    void findPaintsOnlyWhatItsStartChanged();
     void connectReadsAllAndShowsIdentity();
     void enableRules();
     void modeComboFollowsOfferedModes();
@@ -94,6 +114,8 @@ private:
     std::unique_ptr<CLuLibClient> m_window;
     std::unique_ptr<test::CModalRecorder> m_modal;   // message boxes and the save dialog
     int m_findDialogRuns = 0;
+    // Runs when the Find dialog would show (before the search).
+    std::function<void()> m_onFindDialog;
     int m_findDialogResult = QDialog::Accepted;
     QString m_consoleAddress;
     bool m_connectedDuringConsole = true;
@@ -113,6 +135,7 @@ void ClientControllerTest::init()
     m_modal = std::make_unique<test::CModalRecorder>();
     m_findDialogRuns = 0;
     m_findDialogResult = QDialog::Accepted;
+    m_onFindDialog = nullptr;
     m_consoleAddress.clear();
     m_connectedDuringConsole = true;
     m_unplugDuringConsole = false;
@@ -132,6 +155,8 @@ void ClientControllerTest::init()
             return m_setAddressResult;
         }
         ++m_findDialogRuns;
+        if (m_onFindDialog)
+            m_onFindDialog();
         return m_findDialogResult;
     };
 
@@ -253,6 +278,30 @@ void ClientControllerTest::findListsEveryFamily()
     // Nothing selected after a search: only Find.
     QVERIFY(test::Child<QPushButton>(*m_window, "m_findButton")->isEnabled());
     QVERIFY(!test::Child<QPushButton>(*m_window, "m_connectButton")->isEnabled());
+}
+
+// The search holds the event loop for its waits: what its start changed (the
+// disabled actions) is painted before it, and nothing else of the window
+// (whose tree of many rows would take long to paint again): Help, always
+// enabled, is not painted again.
+void ClientControllerTest::findPaintsOnlyWhatItsStartChanged()
+{
+    StartWindowAndFind();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The layouts and paints that the first search left pending are done.
+    QTest::qWait(100);
+    CPaintCounter find(test::Child<QPushButton>(*m_window, "m_findButton"));
+    CPaintCounter help(test::Child<QPushButton>(*m_window, "m_helpButton"));
+    int findPaints = -1;
+    int helpPaints = -1;
+    m_onFindDialog = [&] {
+        findPaints = find.Count();
+        helpPaints = help.Count();
+    };
+    test::Child<QPushButton>(*m_window, "m_findButton")->click();
+    QCOMPARE(m_findDialogRuns, 2);
+    QCOMPARE(findPaints, 1);   // disabled
+    QCOMPARE(helpPaints, 0);
 }
 
 void ClientControllerTest::cancelledFindKeepsTreeAndSelection()
