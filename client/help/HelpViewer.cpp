@@ -13,8 +13,9 @@ bool ShowHelp(QWidget* parent, const QString& start)
     auto* window = parent->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window)
         window = new CHelpWindow(parent);
-    window->ShowPage(page);
+    // Shown first: a page is tried at the width the window shows it at.
     window->show();
+    window->ShowPage(page);
     window->raise();
     window->activateWindow();
     return true;
