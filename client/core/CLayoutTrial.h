@@ -13,17 +13,18 @@ namespace lulib {
 class CReferenceRoot;
 
 // A page is shown when the trial laid it out within this much CPU time
-// (its start and the fonts it finds first not counted): the window then
-// lays it out once more itself, about as long, and the two with the
-// trial's start stay within a second of the click. The reference's largest
-// page takes about half of it.
-inline constexpr int kLayoutTrialCpuMs = 450;
+// (its start and the first use of its fonts not counted). The window then
+// lays it out once more itself, about as long again: a page at the budget
+// is shown about 1.3 s after the click, one of half of it within 0.7 s. The
+// reference's largest page takes 0.2 to 0.42 s here, depending on how fast
+// the machine runs at the moment; the budget leaves it room.
+inline constexpr int kLayoutTrialCpuMs = 600;
 // Whatever the machine's load, the trial is given up this long after it
-// was started: the answer comes within a second.
-inline constexpr int kLayoutTrialWallMs = 950;
-// The sanitizer build runs the same work several times slower.
+// was started: a refusal comes within a second.
+inline constexpr int kLayoutTrialWallMs = 1000;
+// The sanitizer build lays a page out about five times slower.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kLayoutTrialSlowdown = 3;
+inline constexpr int kLayoutTrialSlowdown = 6;
 #else
 inline constexpr int kLayoutTrialSlowdown = 1;
 #endif

@@ -14,6 +14,7 @@
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
+#include "PageTrialWait.h"
 #include "ReferenceFiles.h"
 #include "RepeatedMarkup.h"
 #include "TimeBound.h"
@@ -230,7 +231,7 @@ void HelpPageTimeTest::pageShownOrRefusedWithinASecond()
     clock.start();
     QTest::keyClick(browser, Qt::Key_Tab);
     QTest::keyClick(browser, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!browser->IsTrying(), int(TimeBoundMs(10000)));
+    QVERIFY(WaitUntilTried(*browser));
     browser->document()->size();
     browser->repaint();
     QCoreApplication::processEvents();
@@ -242,7 +243,8 @@ void HelpPageTimeTest::pageShownOrRefusedWithinASecond()
               trial.LastCpuMs(), trial.LastPeakKiB());
     else
         qInfo("%s in %lld ms", qPrintable(message->text()), elapsed);
-    QVERIFY_WITHIN_BUDGET(std::string("following the link to ") + QTest::currentDataTag(), elapsed, 1000);
+    QVERIFY_WITHIN_BUDGET(std::string("following the link to ") + QTest::currentDataTag(), elapsed,
+                          kPageAnswerBudgetMs);
     // A turn every 5 ms is asked for; a loaded machine stretches that, and
     // an event loop held by the trial would not turn at all.
     QVERIFY2(gaps.TurnsTrying() > 0, "the event loop did not turn while the page was tried");

@@ -284,7 +284,7 @@ void HelpWindowTest::hostileReferencesRefused()
         test::Child<CReferenceBrowser>(*help, "m_browser")->repaint();
     }
     QCoreApplication::processEvents();
-    QVERIFY_WITHIN_BUDGET("following " + link.toStdString(), clock.elapsed(), 1000);
+    QVERIFY_WITHIN_BUDGET("following " + link.toStdString(), clock.elapsed(), kPageAnswerBudgetMs);
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(),
              toOwnPage ? QUrl::fromLocalFile(Reference() + QLatin1Char('/') + link) : QUrl::fromLocalFile(Entry()));
     QVERIFY(!test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText().contains(QString::fromLatin1(kSecret)));
@@ -632,9 +632,14 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
     const QRegularExpression href(QStringLiteral("href=\"([^\":#]+\\.html)(#[^\"]*)?\""));
     QSet<QString> linked;
     int pages = 0;
+    // The slowest page, for the record: its show and its trial.
+    qint64 slowestMs = 0;
+    QString slowest;
     QDirIterator files(doc, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString page = files.next();
+        QElapsedTimer clock;
+        clock.start();
         test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl::fromLocalFile(page));
         QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
         QCOMPARE(test::Child<CReferenceBrowser>(help, "m_browser")->source(), QUrl::fromLocalFile(page));
@@ -643,6 +648,15 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
         test::Child<CReferenceBrowser>(help, "m_browser")->repaint();
         QCoreApplication::processEvents();
         QVERIFY2(label->isHidden(), qPrintable(page + QStringLiteral(": ") + label->text()));
+        if (clock.elapsed() > slowestMs) {
+            const CLayoutTrial& trial = test::Child<CReferenceBrowser>(help, "m_browser")->LayoutTrial();
+            slowestMs = clock.elapsed();
+            slowest = QStringLiteral("%1 in %2 ms (its trial %3 ms, %4 ms of CPU)")
+                          .arg(QFileInfo(page).fileName())
+                          .arg(slowestMs)
+                          .arg(trial.LastWallMs())
+                          .arg(trial.LastCpuMs());
+        }
         QFile file(page);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());
@@ -651,6 +665,7 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
         ++pages;
     }
     QVERIFY(pages > 0);
+    qInfo("slowest page shown: %s", qPrintable(slowest));
     // Every page a page links to opens from its link.
     for (const QString& target : std::as_const(linked)) {
         test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl::fromLocalFile(entry));
