@@ -219,7 +219,8 @@ void HelpPageTimeTest::pageShownOrRefusedWithinASecond()
     QVERIFY(help);
     QVERIFY(QTest::qWaitForWindowExposed(help));
     auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
-    QTRY_COMPARE(browser->source(), QUrl::fromLocalFile(entry));
+    QVERIFY(WaitUntilTried(*browser));
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(entry));
     auto* message = help->findChild<QLabel*>(QStringLiteral("m_messageLabel"));
     QVERIFY(message);
     const QSet<qint64> children = ChildProcesses();

@@ -166,8 +166,9 @@ bool HelpWindowTest::MakeReference(const QString& link, const QString& image, Se
     case Setup::NestedElements:
         return WriteFile(ref + QStringLiteral("divs.html"), Nested("<div>", "</div>", 20000));
     case Setup::ManyCells:
+        // Seconds of layout, several times any budget the trial is given.
         return WriteFile(ref + QStringLiteral("cells.html"),
-                         "<table>" + Repeated("<tr><td>a</td><td>b</td></tr>", 15000) + "</table>");
+                         "<table>" + Repeated("<tr><td>a<td>b", 70000) + "</table>");
     case Setup::HugeImage: {
         // A real image, padded past the bound.
         QByteArray png;
@@ -242,7 +243,7 @@ void HelpWindowTest::hostileReferencesRefused_data()
     QTest::newRow("huge page") << "huge.html" << "" << Setup::HugePage << large;
     QTest::newRow("deeply nested tables") << "tables.html" << "" << Setup::NestedTables << costly;
     QTest::newRow("deeply nested elements") << "divs.html" << "" << Setup::NestedElements << costly;
-    QTest::newRow("30000 table cells") << "cells.html" << "" << Setup::ManyCells << costly;
+    QTest::newRow("140,000 table cells") << "cells.html" << "" << Setup::ManyCells << costly;
     QTest::newRow("mailto link") << "mailto:someone@example.org" << "" << Setup::None
                                  << "mailto:someone@example.org is not followed: it leads out of the reference.";
     QTest::newRow("image at /dev/zero") << images << "/dev/zero" << Setup::None << "/dev/zero " + outside;
