@@ -57,7 +57,7 @@ enum class Setup { None, SymlinkOut, Fifos, Folder, HugePage, NestedTables, Nest
 Q_DECLARE_METATYPE(Setup)
 
 // What gives up the page on trial.
-enum class GivenUp { WindowClosed, MainWindowGone, OtherPageAsked, NoTrialProgram };
+enum class GivenUp { WindowClosed, MainWindowGone, OtherPageAsked, HelpAskedAgain, NoTrialProgram };
 Q_DECLARE_METATYPE(GivenUp)
 
 class HelpWindowTest : public QObject
@@ -516,6 +516,7 @@ void HelpWindowTest::pageGivenUpLeavesNothingRunning_data()
     QTest::newRow("help window closed") << GivenUp::WindowClosed;
     QTest::newRow("main window gone") << GivenUp::MainWindowGone;
     QTest::newRow("another page asked for") << GivenUp::OtherPageAsked;
+    QTest::newRow("help asked for again") << GivenUp::HelpAskedAgain;
     QTest::newRow("no layout trial to start") << GivenUp::NoTrialProgram;
 }
 
@@ -531,6 +532,12 @@ void HelpWindowTest::pageGivenUpLeavesNothingRunning()
     CHelpWindow* help = OpenHelp();
     QVERIFY(help);
     auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    if (givenUp == GivenUp::HelpAskedAgain) {
+        // Away from the entry page, which help asked for again shows.
+        emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+        QVERIFY(WaitUntilTried(*browser));
+        QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+    }
     const QSet<qint64> children = ChildProcesses();
     if (givenUp == GivenUp::NoTrialProgram) {
         SetLayoutTrialProgram(m_dir.filePath(QStringLiteral("no-such-program")));
@@ -556,11 +563,20 @@ void HelpWindowTest::pageGivenUpLeavesNothingRunning()
     case GivenUp::OtherPageAsked:
         emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
         break;
+    case GivenUp::HelpAskedAgain:
+        test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+        // The entry page is tried now; the line says so once the first
+        // trial's end has been handled too.
+        QCoreApplication::processEvents();
+        QVERIFY(browser->IsTrying());
+        QVERIFY2(Message(help)->text().contains(QStringLiteral("LuLibSDK_API.html")), qPrintable(Message(help)->text()));
+        break;
     case GivenUp::NoTrialProgram:
         break;
     }
     // Ended and reaped at once, not left to run out its budget.
-    QVERIFY(ChildProcessesEndedSince(children) || givenUp == GivenUp::OtherPageAsked);
+    QVERIFY(ChildProcessesEndedSince(children) || givenUp == GivenUp::OtherPageAsked
+            || givenUp == GivenUp::HelpAskedAgain);
     if (givenUp == GivenUp::MainWindowGone)
         return;
     QVERIFY(WaitUntilTried(*browser));
@@ -570,6 +586,11 @@ void HelpWindowTest::pageGivenUpLeavesNothingRunning()
     QVERIFY2(!Message(help)->text().contains(QStringLiteral("tables.html")), qPrintable(Message(help)->text()));
     if (givenUp == GivenUp::OtherPageAsked) {
         QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+        QVERIFY(Message(help)->isHidden());
+        return;
+    }
+    if (givenUp == GivenUp::HelpAskedAgain) {
+        QCOMPARE(browser->source(), QUrl::fromLocalFile(Entry()));
         QVERIFY(Message(help)->isHidden());
         return;
     }
