@@ -136,6 +136,17 @@ CReferenceRoot::CReferenceRoot(const QString& entryPage)
         m_path.clear();
 }
 
+CReferenceRoot::CReferenceRoot(const QString& canonicalPath, int fd) : m_path(canonicalPath), m_fd(fd)
+{
+    struct stat status {};
+    if (m_fd >= 0 && ::fstat(m_fd, &status) == 0 && S_ISDIR(status.st_mode) && !m_path.isEmpty())
+        return;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
 CReferenceRoot::~CReferenceRoot()
 {
     if (m_fd >= 0)

@@ -36,6 +36,9 @@ class CReferenceRoot
 public:
     CReferenceRoot() = default;
     explicit CReferenceRoot(const QString& entryPage);
+    // Takes over 'fd', the folder at 'canonicalPath' opened by another
+    // process (the layout trial's); none when 'fd' is not a folder.
+    CReferenceRoot(const QString& canonicalPath, int fd);
     ~CReferenceRoot();
     CReferenceRoot(const CReferenceRoot&) = delete;
     CReferenceRoot& operator=(const CReferenceRoot&) = delete;

@@ -68,8 +68,20 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QDialog(parent), m_viewer(new COutsi
     // images or style sheets met comes after it, while it is laid out.
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] { ShowMessage(QString()); });
     connect(m_browser, &CReferenceBrowser::signalRefused, this, &CHelpWindow::OnRefused, Qt::QueuedConnection);
-    connect(m_backButton, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
-    connect(m_forwardButton, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    // A page is laid out on trial before it is shown; the window answers meanwhile.
+    connect(m_browser, &CReferenceBrowser::signalTrying, this,
+            [this](const QUrl& page) { ShowMessage(tr("Opening %1\u2026").arg(Shown(page))); });
+    // Queued: the browser gives its trial up as the window goes, too; a
+    // page tried since has its own line.
+    connect(
+        m_browser, &CReferenceBrowser::signalTrialCancelled, this,
+        [this] {
+            if (!m_browser->IsTrying())
+                ShowMessage(QString());
+        },
+        Qt::QueuedConnection);
+    connect(m_backButton, &QPushButton::clicked, m_browser, &CReferenceBrowser::Backward);
+    connect(m_forwardButton, &QPushButton::clicked, m_browser, &CReferenceBrowser::Forward);
     connect(m_outsideButton, &QPushButton::clicked, this, &CHelpWindow::OnOpenOutside);
     connect(m_viewer, &COutsideViewer::signalFailed, this, &CHelpWindow::ShowMessage);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

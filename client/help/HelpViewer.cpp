@@ -20,11 +20,12 @@ bool ShowHelp(QWidget* parent, const QString& start)
     }
     if (!window)
         window = new CHelpWindow(parent);
+    // Shown first: a page is tried at the width the window shows it at.
+    window->show();
     if (page.isEmpty())
         window->ShowNoReference(passedOver.join(QLatin1Char('\n')));
     else
         window->ShowPage(page);
-    window->show();
     window->raise();
     window->activateWindow();
     return true;

@@ -1,14 +1,16 @@
 // The help window against hostile references and desktops: links and
 // images that lead out of the reference's folder, special files, pages and
-// images far too large, markup that would take the layout minutes, links
-// out to the web, an xdg-open that cannot start a browser; and the
-// reference this build made, shown whole with its links.
+// images far too large, markup that would take the layout minutes (refused
+// at its trial), links out to the web, an xdg-open that cannot start a
+// browser; and the reference this build made, shown whole with its links.
 #include "CHelpWindow.h"
+#include "CLayoutTrial.h"
 #include "CReferenceBrowser.h"
 #include "ChildProcesses.h"
 #include "ClientSimFixture.h"
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
+#include "PageTrialWait.h"
 #include "RepeatedMarkup.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
@@ -26,6 +28,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -53,6 +56,10 @@ enum class Setup { None, SymlinkOut, Fifos, Folder, HugePage, NestedTables, Nest
                    WideImage, ManyImages };
 Q_DECLARE_METATYPE(Setup)
 
+// What gives up the page on trial.
+enum class GivenUp { WindowClosed, MainWindowGone, OtherPageAsked, HelpAskedAgain, NoTrialProgram };
+Q_DECLARE_METATYPE(GivenUp)
+
 class HelpWindowTest : public QObject
 {
     Q_OBJECT
@@ -70,6 +77,9 @@ private slots:
     void browserThatCannotStartIsSaid();
     void referenceReachedThroughALinkOpens();
     void folderSwappedForALinkIsNotFollowedOut();
+    void pageGivenUpLeavesNothingRunning_data();
+    void pageGivenUpLeavesNothingRunning();
+    void historyPagesAreTriedToo();
     void builtReferenceShownWholeWithItsLinks();
 
 private:
@@ -89,6 +99,7 @@ private:
 
     QTemporaryDir m_dir;
     QByteArray m_path;
+    QString m_trialProgram;
     std::unique_ptr<CLuLibClient> m_window;
     std::unique_ptr<CModalRecorder> m_modal;
 };
@@ -98,6 +109,7 @@ void HelpWindowTest::initTestCase()
     QString reason;
     QVERIFY2(sim::InPrivateNetwork(&reason), qPrintable(reason));
     m_path = qgetenv("PATH");
+    m_trialProgram = LayoutTrialProgram();
 }
 
 void HelpWindowTest::init()
@@ -117,6 +129,7 @@ void HelpWindowTest::cleanup()
     m_modal.reset();
     SetPageSearchStart(QString());
     qputenv("PATH", m_path);
+    SetLayoutTrialProgram(m_trialProgram);
 }
 
 bool HelpWindowTest::MakeReference(const QString& link, const QString& image, Setup setup)
@@ -153,8 +166,9 @@ bool HelpWindowTest::MakeReference(const QString& link, const QString& image, Se
     case Setup::NestedElements:
         return WriteFile(ref + QStringLiteral("divs.html"), Nested("<div>", "</div>", 20000));
     case Setup::ManyCells:
+        // Seconds of layout, several times any budget the trial is given.
         return WriteFile(ref + QStringLiteral("cells.html"),
-                         "<table>" + Repeated("<tr><td>a</td><td>b</td></tr>", 15000) + "</table>");
+                         "<table>" + Repeated("<tr><td>a<td>b", 70000) + "</table>");
     case Setup::HugeImage: {
         // A real image, padded past the bound.
         QByteArray png;
@@ -199,7 +213,8 @@ CHelpWindow* HelpWindowTest::OpenHelp()
     m_window->show();
     test::Child<QPushButton>(*m_window, "m_helpButton")->click();
     auto* help = m_window->findChild<CHelpWindow*>();
-    if (help && !QTest::qWaitForWindowExposed(help))
+    if (help && (!QTest::qWaitForWindowExposed(help)
+                 || !WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser"))))
         return nullptr;
     return help;
 }
@@ -213,6 +228,7 @@ void HelpWindowTest::hostileReferencesRefused_data()
     const QString outside = QStringLiteral("is not shown: it lies outside the reference's folder.");
     const QString special = QStringLiteral("is not shown: it is not a regular file.");
     const QString large = QStringLiteral("is not shown: it is larger than 1 MiB.");
+    const QString costly = QStringLiteral("is not shown: it takes too long to lay out.");
     const QString images = QStringLiteral("images.html");
     QTest::newRow("file: link outside") << "file://@OUT@/secret.html" << "" << Setup::None << outside;
     QTest::newRow("../ escape") << "../outside/secret.html" << "" << Setup::None << outside;
@@ -225,12 +241,9 @@ void HelpWindowTest::hostileReferencesRefused_data()
     QTest::newRow("FIFO page") << "pipe.html" << "" << Setup::Fifos << special;
     QTest::newRow("folder") << "search/" << "" << Setup::Folder << special;
     QTest::newRow("huge page") << "huge.html" << "" << Setup::HugePage << large;
-    QTest::newRow("deeply nested tables") << "tables.html" << "" << Setup::NestedTables
-                                          << "is not shown: its tables nest more than 4 deep.";
-    QTest::newRow("deeply nested elements") << "divs.html" << "" << Setup::NestedElements
-                                            << "is not shown: its elements nest more than 256 deep.";
-    QTest::newRow("too many table cells") << "cells.html" << "" << Setup::ManyCells
-                                          << "is not shown: its tables hold more than 5000 cells.";
+    QTest::newRow("deeply nested tables") << "tables.html" << "" << Setup::NestedTables << costly;
+    QTest::newRow("deeply nested elements") << "divs.html" << "" << Setup::NestedElements << costly;
+    QTest::newRow("140,000 table cells") << "cells.html" << "" << Setup::ManyCells << costly;
     QTest::newRow("mailto link") << "mailto:someone@example.org" << "" << Setup::None
                                  << "mailto:someone@example.org is not followed: it leads out of the reference.";
     QTest::newRow("image at /dev/zero") << images << "/dev/zero" << Setup::None << "/dev/zero " + outside;
@@ -242,8 +255,7 @@ void HelpWindowTest::hostileReferencesRefused_data()
                                             << "is not shown: it is larger than 4096 by 4096 pixels";
     QTest::newRow("image over http") << images << "http://198.51.100.7/x.png" << Setup::None
                                      << "is not shown: it is not a file of the reference.";
-    QTest::newRow("20000 images") << "missing.html" << "" << Setup::ManyImages
-                                  << "is not shown: it shows more than 1000 images.";
+    QTest::newRow("20000 images") << "missing.html" << "" << Setup::ManyImages << costly;
 }
 
 void HelpWindowTest::hostileReferencesRefused()
@@ -259,11 +271,13 @@ void HelpWindowTest::hostileReferencesRefused()
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(Entry()));
 
     // The link taken with the keyboard; what it leads to is shown or
-    // refused at once, and only the reference's own pages are followed.
+    // refused within a second, and only the reference's own pages are
+    // followed.
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
     QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     const bool toOwnPage = !image.isEmpty();
     if (toOwnPage) {
         // Laid out whole, with its images.
@@ -271,14 +285,14 @@ void HelpWindowTest::hostileReferencesRefused()
         test::Child<CReferenceBrowser>(*help, "m_browser")->repaint();
     }
     QCoreApplication::processEvents();
-    QVERIFY_WITHIN_BUDGET("following " + link.toStdString(), clock.elapsed(), 1000);
+    QVERIFY_WITHIN_BUDGET("following " + link.toStdString(), clock.elapsed(), kPageAnswerBudgetMs);
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(),
              toOwnPage ? QUrl::fromLocalFile(Reference() + QLatin1Char('/') + link) : QUrl::fromLocalFile(Entry()));
     QVERIFY(!test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText().contains(QString::fromLatin1(kSecret)));
     QLabel* label = Message(help);
     QVERIFY(label);
+    QTRY_VERIFY2(label->text().contains(message), qPrintable(label->text()));
     QCOMPARE(label->isVisible(), !message.isEmpty());
-    QVERIFY2(label->text().contains(message), qPrintable(label->text()));
     if (!image.isEmpty()) {
         QString src = image;
         src.replace(QLatin1String("@OUT@"), Outside());
@@ -419,6 +433,7 @@ void HelpWindowTest::referenceReachedThroughALinkOpens()
     QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText().startsWith(QLatin1String("Start at")));
     QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
     QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("The index"));
     QCoreApplication::processEvents();
     QVERIFY(Message(help)->isHidden());
@@ -467,7 +482,9 @@ void HelpWindowTest::folderSwappedForALinkIsNotFollowedOut()
     while (clicks < 3000 && clock.elapsed() < 20000 && leaked.isEmpty()) {
         ++clicks;
         browser->setSource(entry);
+        QVERIFY(WaitUntilTried(*browser));
         emit browser->anchorClicked(QUrl(QStringLiteral("sub/page.html")));
+        QVERIFY(WaitUntilTried(*browser));
         browser->document()->size();   // laid out, its image loaded
         const QString text = browser->toPlainText();
         const QImage image = browser->document()->resource(QTextDocument::ImageResource, picture).value<QImage>();
@@ -485,10 +502,141 @@ void HelpWindowTest::folderSwappedForALinkIsNotFollowedOut()
     QVERIFY(swaps.load() > 0);
     // Once it holds still, the folder's page and image are shown again.
     browser->setSource(entry);
+    QVERIFY(WaitUntilTried(*browser));
     emit browser->anchorClicked(QUrl(QStringLiteral("sub/page.html")));
+    QVERIFY(WaitUntilTried(*browser));
     browser->document()->size();
     QVERIFY(browser->toPlainText().startsWith(QLatin1String("The folder's page")));
     QCOMPARE(browser->document()->resource(QTextDocument::ImageResource, picture).value<QImage>().size(), pictureSize);
+}
+
+void HelpWindowTest::pageGivenUpLeavesNothingRunning_data()
+{
+    QTest::addColumn<GivenUp>("givenUp");
+    QTest::newRow("help window closed") << GivenUp::WindowClosed;
+    QTest::newRow("main window gone") << GivenUp::MainWindowGone;
+    QTest::newRow("another page asked for") << GivenUp::OtherPageAsked;
+    QTest::newRow("help asked for again") << GivenUp::HelpAskedAgain;
+    QTest::newRow("no layout trial to start") << GivenUp::NoTrialProgram;
+}
+
+void HelpWindowTest::pageGivenUpLeavesNothingRunning()
+{
+    QFETCH(GivenUp, givenUp);
+    // Minutes of layout behind the first link, a small page behind the second.
+    QVERIFY(WriteFile(Entry(), "<html><body><p><a href=\"tables.html\">Tables</a> <a href=\"index.html\">Index</a>"
+                               "</p></body></html>"));
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/tables.html"),
+                      Nested("<table><tr><td>", "</td></tr></table>", 1000)));
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    if (givenUp == GivenUp::HelpAskedAgain) {
+        // Away from the entry page, which help asked for again shows.
+        emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+        QVERIFY(WaitUntilTried(*browser));
+        QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+    }
+    const QSet<qint64> children = ChildProcesses();
+    if (givenUp == GivenUp::NoTrialProgram) {
+        SetLayoutTrialProgram(m_dir.filePath(QStringLiteral("no-such-program")));
+        emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+        QVERIFY(WaitUntilTried(*browser));
+        QCOMPARE(browser->source(), QUrl::fromLocalFile(Entry()));
+        QTRY_VERIFY2(Message(help)->text().contains(QStringLiteral("index.html is not shown: the layout trial ")),
+                     qPrintable(Message(help)->text()));
+        QVERIFY(ChildProcessesEndedSince(children));
+        return;
+    }
+    emit browser->anchorClicked(QUrl(QStringLiteral("tables.html")));
+    QVERIFY(browser->IsTrying());
+    QTRY_VERIFY(!ChildProcessesEndedSince(children));
+    QVERIFY(Message(help)->text().contains(QStringLiteral("tables.html")));
+    switch (givenUp) {
+    case GivenUp::WindowClosed:
+        help->close();
+        break;
+    case GivenUp::MainWindowGone:
+        m_window.reset();
+        break;
+    case GivenUp::OtherPageAsked:
+        emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+        break;
+    case GivenUp::HelpAskedAgain:
+        test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+        // The entry page is tried now; the line says so once the first
+        // trial's end has been handled too.
+        QCoreApplication::processEvents();
+        QVERIFY(browser->IsTrying());
+        QVERIFY2(Message(help)->text().contains(QStringLiteral("LuLibSDK_API.html")), qPrintable(Message(help)->text()));
+        break;
+    case GivenUp::NoTrialProgram:
+        break;
+    }
+    // Ended and reaped at once, not left to run out its budget.
+    QVERIFY(ChildProcessesEndedSince(children) || givenUp == GivenUp::OtherPageAsked
+            || givenUp == GivenUp::HelpAskedAgain);
+    if (givenUp == GivenUp::MainWindowGone)
+        return;
+    QVERIFY(WaitUntilTried(*browser));
+    QVERIFY(ChildProcessesEndedSince(children));
+    // Past the first trial's deadline nothing more is said of it.
+    QTest::qWait(kLayoutTrialWallMs * kLayoutTrialSlowdown);
+    QVERIFY2(!Message(help)->text().contains(QStringLiteral("tables.html")), qPrintable(Message(help)->text()));
+    if (givenUp == GivenUp::OtherPageAsked) {
+        QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+        QVERIFY(Message(help)->isHidden());
+        return;
+    }
+    if (givenUp == GivenUp::HelpAskedAgain) {
+        QCOMPARE(browser->source(), QUrl::fromLocalFile(Entry()));
+        QVERIFY(Message(help)->isHidden());
+        return;
+    }
+    // Opened again, the window shows the page it had, and nothing else.
+    test::Child<QPushButton>(*m_window, "m_helpButton")->click();
+    QVERIFY(help->isVisible());
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(Entry()));
+    QVERIFY(Message(help)->isHidden());
+}
+
+void HelpWindowTest::historyPagesAreTriedToo()
+{
+    // The entry page, after the window left it, made into minutes of
+    // layout: back to it is refused, the page shown stays; made small
+    // again, back and forward show it.
+    QVERIFY(MakeReference(QStringLiteral("index.html"), QString(), Setup::None));
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
+    const QByteArray entry = "<html><body><h1>LuLibSDK API reference</h1><p>Go to <a href=\"index.html\">the index</a>."
+                             "</p></body></html>";
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QVERIFY(WaitUntilTried(*browser));
+    QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+    QVERIFY(WriteFile(Entry(), Nested("<table><tr><td>", "</td></tr></table>", 1000)));
+    for (const auto& back : std::initializer_list<std::function<void()>>{
+             [&] { QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier); },
+             [&] { test::Child<QPushButton>(*help, "m_backButton")->click(); }}) {
+        back();
+        QVERIFY(WaitUntilTried(*browser));
+        QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+        QTRY_VERIFY2(Message(help)->text().endsWith(QStringLiteral("LuLibSDK_API.html is not shown: it takes too long to lay out.")),
+                     qPrintable(Message(help)->text()));
+    }
+    QVERIFY(WriteFile(Entry(), entry));
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(WaitUntilTried(*browser));
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(Entry()));
+    QVERIFY(browser->toPlainText().startsWith(QLatin1String("LuLibSDK API reference")));
+    QVERIFY(Message(help)->isHidden());
+    QVERIFY(test::Child<QPushButton>(*help, "m_forwardButton")->isEnabled());
+    QTest::keyClick(browser, Qt::Key_Right, Qt::AltModifier);
+    QVERIFY(WaitUntilTried(*browser));
+    QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
 }
 
 void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
@@ -500,21 +648,37 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
     CHelpWindow help(nullptr);
     help.show();
     help.ShowPage(entry);
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
     QLabel* label = Message(&help);
     QVERIFY(label);
     const QRegularExpression href(QStringLiteral("href=\"([^\":#]+\\.html)(#[^\"]*)?\""));
     QSet<QString> linked;
     int pages = 0;
+    // The slowest page, for the record: its show and its trial.
+    qint64 slowestMs = 0;
+    QString slowest;
     QDirIterator files(doc, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString page = files.next();
+        QElapsedTimer clock;
+        clock.start();
         test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl::fromLocalFile(page));
+        QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
         QCOMPARE(test::Child<CReferenceBrowser>(help, "m_browser")->source(), QUrl::fromLocalFile(page));
         // Laid out whole, images and style sheets with it.
         test::Child<CReferenceBrowser>(help, "m_browser")->document()->size();
         test::Child<CReferenceBrowser>(help, "m_browser")->repaint();
         QCoreApplication::processEvents();
         QVERIFY2(label->isHidden(), qPrintable(page + QStringLiteral(": ") + label->text()));
+        if (clock.elapsed() > slowestMs) {
+            const CLayoutTrial& trial = test::Child<CReferenceBrowser>(help, "m_browser")->LayoutTrial();
+            slowestMs = clock.elapsed();
+            slowest = QStringLiteral("%1 in %2 ms (its trial %3 ms, %4 ms of CPU)")
+                          .arg(QFileInfo(page).fileName())
+                          .arg(slowestMs)
+                          .arg(trial.LastWallMs())
+                          .arg(trial.LastCpuMs());
+        }
         QFile file(page);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());
@@ -523,10 +687,13 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
         ++pages;
     }
     QVERIFY(pages > 0);
+    qInfo("slowest page shown: %s", qPrintable(slowest));
     // Every page a page links to opens from its link.
     for (const QString& target : std::as_const(linked)) {
         test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl::fromLocalFile(entry));
+        QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
         emit test::Child<CReferenceBrowser>(help, "m_browser")->anchorClicked(QUrl(target));
+        QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
         QCoreApplication::processEvents();
         QVERIFY2(label->isHidden(), qPrintable(target + QStringLiteral(": ") + label->text()));
         QCOMPARE(test::Child<CReferenceBrowser>(help, "m_browser")->source(),

@@ -14,6 +14,7 @@
 #include "DescriptionPages.h"
 #include "HelpViewer.h"
 #include "OutsideViewer.h"
+#include "PageTrialWait.h"
 #include "TimeBound.h"
 #include "WindowChild.h"
 
@@ -149,6 +150,7 @@ void ShowHelpTest::helpShownInTheProgramsOwnWindow()
     auto* help = m_window->findChild<CHelpWindow*>();
     QVERIFY(help);
     QVERIFY(help->isVisible());
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
     QVERIFY(test::Child<CReferenceBrowser>(*help, "m_browser")
                 ->toPlainText()
@@ -156,10 +158,12 @@ void ShowHelpTest::helpShownInTheProgramsOwnWindow()
     // Its link followed in the window, with the keyboard, and back again.
     QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Tab);
     QTest::keyClick(test::Child<CReferenceBrowser>(*help, "m_browser"), Qt::Key_Return);
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(index));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("LuLibSDK functions"));
     QVERIFY(test::Child<QPushButton>(*help, "m_backButton")->isEnabled());
     test::Child<QPushButton>(*help, "m_backButton")->click();
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
 
     // F1 itself starts nothing; the outside viewer is offered only where
@@ -228,6 +232,7 @@ void ShowHelpTest::plantedReferencePassedOver()
     test::Child<QPushButton>(*m_window, "m_helpButton")->click();
     auto* help = m_window->findChild<CHelpWindow*>();
     QVERIFY(help);
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(), QStringLiteral("The reference"));
     test::Child<QPushButton>(*help, "m_outsideButton")->click();
@@ -279,6 +284,7 @@ void ShowHelpTest::CheckF1ShowsTheBuildsReference(const QString& entry)
     CHelpWindow* help = PressF1AsTheUser();
     QVERIFY(help);
     QVERIFY(help->isVisible());
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(*help, "m_browser")));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->source(), QUrl::fromLocalFile(entry));
     QCOMPARE(test::Child<CReferenceBrowser>(*help, "m_browser")->toPlainText(),
              QStringLiteral("The reference of the build"));
@@ -333,11 +339,14 @@ void ShowHelpTest::builtReferenceOpensOnItsMainPage()
     if (!QFileInfo::exists(entry))
         QSKIP("the build made no API reference (no doxygen)");
     CHelpWindow help(nullptr);
+    help.show();
     help.ShowPage(entry);
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
     const QString text = test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText();
     QVERIFY2(text.contains(QLatin1String("LuLibSDK API reference")), qPrintable(text.left(500)));
     QVERIFY2(text.contains(QLatin1String("LuLibSDK.h")), qPrintable(text.left(500)));
     test::Child<CReferenceBrowser>(help, "m_browser")->setSource(QUrl(QStringLiteral("LuLibSDK_8h.html")));
+    QVERIFY(WaitUntilTried(*test::Child<CReferenceBrowser>(help, "m_browser")));
     QVERIFY(
         test::Child<CReferenceBrowser>(help, "m_browser")->toPlainText().contains(QLatin1String("lulib_InitLuLibAPI")));
 }

@@ -1,5 +1,6 @@
 #include "ClientTestMain.h"
 
+#include "CLayoutTrial.h"
 #include "ClientStyle.h"
 
 #include <QApplication>
@@ -87,5 +88,7 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(LuLibClient);
     lulib::SelectClientStyle();
     QApplication application(argc, argv);
+    // The help window's layout trial lies beside the program, not the tests.
+    lulib::SetLayoutTrialProgram(QStringLiteral(LULIB_LAYOUT_TRIAL_PROGRAM));
     return test->second(argc, argv);
 }

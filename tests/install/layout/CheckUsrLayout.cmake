@@ -2,7 +2,8 @@
 # prefix /usr, as a package build does, and check the layout: one copy of
 # the library, nothing directly under the prefix but the file-system
 # hierarchy's folders, and the program, started through its link in bin/,
-# finding its description pages and help in its own folder.
+# finding its description pages and help in its own folder, and its help's
+# layout trial working from there.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -59,6 +60,7 @@ endif()
 set(program_dir ${ROOT}/${PROGRAM_DIR})
 set(link ${ROOT}/${BINDIR}/LuLibClient)
 expect_real_file(${program_dir}/LuLibClient)
+expect_real_file(${program_dir}/LuLibLayoutTrial)
 if(NOT IS_SYMLINK ${link})
     fail("${link} is not a link")
 endif()
@@ -97,3 +99,4 @@ expect_line("program directory" ${real_program_dir})
 expect_line("controller page" ${real_program_dir}/defs/controllers/brivona/ENLU4.htm)
 expect_line("lighthead page" ${real_program_dir}/defs/lights/Brivona/LH-2.htm)
 expect_line("help" ${real_program_dir}/doc/LuLibSDK_API.html)
+expect_line("layout trial" "laid out")

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "LayoutTrialRequest.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class QProcess;
+
+namespace lulib {
+
+class CReferenceRoot;
+
+// A page is shown when the trial laid it out within this much CPU time
+// (its start and the first use of its fonts not counted). The window then
+// lays it out once more itself, about as long again: a page at the budget
+// is shown about 1.3 s after the click, one of half of it within 0.7 s. The
+// reference's largest page takes 0.2 to 0.42 s here, depending on how fast
+// the machine runs at the moment; the budget leaves it room.
+inline constexpr int kLayoutTrialCpuMs = 600;
+// Whatever the machine's load, the trial is given up this long after it
+// was started: a refusal comes within a second.
+inline constexpr int kLayoutTrialWallMs = 1000;
+// The sanitizer build lays a page out about five times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kLayoutTrialSlowdown = 6;
+#else
+inline constexpr int kLayoutTrialSlowdown = 1;
+#endif
+
+// The helper program that lays pages out: beside the program's own
+// executable, or where SetLayoutTrialProgram put it (tests, which run from
+// their own folder).
+QString LayoutTrialProgram();
+void SetLayoutTrialProgram(const QString& path);
+
+// One page laid out by the helper program, in a process of its own that
+// can be given up on: a page whose layout takes minutes is refused at the
+// deadline and the process ended, not left to run. The helper ends itself
+// at its CPU budget; this ends it at the wall-clock deadline, on Cancel,
+// and when it goes. An ended trial's process is always reaped at once.
+class CLayoutTrial : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CLayoutTrial(QObject* parent);
+    ~CLayoutTrial() override;
+
+    // Lays 'html' out as 'request' says, its style sheets and images read
+    // from 'root' (its descriptor handed to the helper); a trial still
+    // running is ended first. Its outcome comes as one of the signals.
+    void Start(const CReferenceRoot& root, const QString& html, LayoutTrialRequest request);
+    void Cancel();
+    bool IsRunning() const { return m_process != nullptr; }
+
+    // What the last trial that laid its page out measured.
+    int LastCpuMs() const { return m_cpuMs; }
+    qint64 LastPeakKiB() const { return m_peakKiB; }
+    qint64 LastWallMs() const { return m_wallMs; }
+
+signals:
+    void signalLaidOut();
+    // Why the page is not shown.
+    void signalFailed(const QString& why);
+
+private:
+    void OnOutput();
+    void OnFinished();
+    void OnStartFailed();
+    void OnDeadline();
+    // Ends the process (killed when it still runs) and reaps it.
+    void End();
+    // The helper's line, when it has written one: true when it laid out.
+    bool TakeLaidOutLine();
+
+    QProcess* m_process = nullptr;
+    QByteArray m_output;
+    QTimer m_deadline;
+    QElapsedTimer m_since;
+    int m_cpuMs = 0;
+    qint64 m_peakKiB = 0;
+    qint64 m_wallMs = 0;
+};
+
+} // namespace lulib
