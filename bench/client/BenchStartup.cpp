@@ -8,8 +8,7 @@
 #include "StepMedians.h"
 
 #include "CLuLibClient.h"
-#include "ClientStyle.h"
-#include "FontConfiguration.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,15 +39,19 @@ const int kChildTimeoutMs = 30000;
 const char* const kStartupMoments[] = {"main", "application", "constructed", "shown", "painted"};
 
 // Prints the child's moments, the window's size and the steps of the
-// window's constructor at the watched window's first paint, then ends the
+// window's constructor at the watched window's first paint; then, once the
+// window has built the pages its first paint did not show, the steps of
+// that build (the event loop's gap after the first paint), and ends the
 // program.
 class CFirstPaintFilter : public QObject
 {
 public:
     // The moments are read at the paint: the child adds to them until then.
-    CFirstPaintFilter(const std::vector<std::pair<const char*, double>>& moments, const CLuLibClient* client)
+    CFirstPaintFilter(const std::vector<std::pair<const char*, double>>& moments, const CLuLibClient* client,
+                      const CStepTimes* programSteps)
         : m_moments(moments)
         , m_client(client)
+        , m_programSteps(programSteps)
     {
     }
 
@@ -65,15 +68,34 @@ public:
                 for (const CStepTimes::Step& step : m_client->GetStartupSteps().Steps())
                     std::printf("step %s: %.3f\n", step.name.c_str(), step.ms);
             }
+            if (m_programSteps) {
+                for (const CStepTimes::Step& step : m_programSteps->Steps())
+                    std::printf("program step %s: %.3f\n", step.name.c_str(), step.ms);
+            }
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, this, &CFirstPaintFilter::QuitOncePagesBuilt);
         }
         return false;
     }
 
 private:
+    void QuitOncePagesBuilt()
+    {
+        if (m_client && !m_client->ArePagesBuilt()) {
+            QTimer::singleShot(0, this, &CFirstPaintFilter::QuitOncePagesBuilt);
+            return;
+        }
+        if (m_client) {
+            for (const CStepTimes::Step& step : m_client->GetPageSteps().Steps())
+                std::printf("page step %s: %.3f\n", step.name.c_str(), step.ms);
+            std::fflush(stdout);
+        }
+        QCoreApplication::quit();
+    }
+
     const std::vector<std::pair<const char*, double>>& m_moments;
     const CLuLibClient* m_client;
+    const CStepTimes* m_programSteps;
     bool m_painted = false;
 };
 
@@ -83,6 +105,8 @@ struct StartupRun
     QByteArray size;
     std::map<std::string, double> phases;   // named after the moment that ends each
     std::vector<CStepTimes::Step> steps;   // the window's constructor
+    std::vector<CStepTimes::Step> pageSteps;   // the pages built after the first paint
+    std::vector<CStepTimes::Step> programSteps;   // the program's start around the window
 };
 
 QByteArray OutputField(const QByteArray& output, const QByteArray& name)
@@ -123,11 +147,14 @@ StartupRun TimeChild(const QStringList& arguments)
         before = at.toDouble();
     }
     for (const QByteArray& line : output.split('\n')) {
-        if (!line.startsWith("step "))
-            continue;
-        const int colon = line.indexOf(": ");
-        if (colon > 5)
-            run.steps.push_back({line.mid(5, colon - 5).toStdString(), line.mid(colon + 2).toDouble()});
+        for (const auto& [prefix, steps] : {std::pair<QByteArray, std::vector<CStepTimes::Step>*>{"step ", &run.steps},
+                                            {"page step ", &run.pageSteps},
+                                            {"program step ", &run.programSteps}}) {
+            const int colon = line.indexOf(": ");
+            if (line.startsWith(prefix) && colon > prefix.size())
+                steps->push_back({line.mid(prefix.size(), colon - prefix.size()).toStdString(),
+                                  line.mid(colon + 2).toDouble()});
+        }
     }
     return run;
 }
@@ -171,33 +198,35 @@ void PrintPhases(const std::string& prefix, const std::vector<StartupRun>& runs)
 int RunStartupChild(const char* kind, const char* size)
 {
     std::vector<std::pair<const char*, double>> moments = {{"main", NowMs()}};
-    const bool client = std::string(kind) == "client";
-    // As the program's own main starts.
-    if (client) {
-        StartReadingFontConfiguration();
-        SelectClientStyle();
-    }
     int argc = 1;
     char name[] = "lulib-client-bench";
     char* argv[] = {name, nullptr};
+    std::unique_ptr<CFirstPaintFilter> filter;
+    if (std::string(kind) == "client") {
+        // As the program's own main starts it, call for call.
+        CStepTimes programSteps;
+        ProgramStartHooks hooks;
+        hooks.steps = &programSteps;
+        hooks.applicationMade = [&] { moments.emplace_back("application", NowMs()); };
+        hooks.windowMade = [&](CLuLibClient& window) {
+            moments.emplace_back("constructed", NowMs());
+            filter = std::make_unique<CFirstPaintFilter>(moments, &window, &programSteps);
+            window.installEventFilter(filter.get());
+        };
+        hooks.windowShown = [&] { moments.emplace_back("shown", NowMs()); };
+        return RunClientProgram(argc, argv, hooks);
+    }
     QApplication application(argc, argv);
     moments.emplace_back("application", NowMs());
-    std::unique_ptr<QDialog> window;
-    CLuLibClient* clientWindow = nullptr;
-    if (client) {
-        window = std::make_unique<CLuLibClient>();
-        clientWindow = static_cast<CLuLibClient*>(window.get());
-    } else {
-        window = std::make_unique<QDialog>();
-        int width = 0;
-        int height = 0;
-        if (size && std::sscanf(size, "%dx%d", &width, &height) == 2)
-            window->resize(width, height);
-    }
+    QDialog window;
+    int width = 0;
+    int height = 0;
+    if (size && std::sscanf(size, "%dx%d", &width, &height) == 2)
+        window.resize(width, height);
     moments.emplace_back("constructed", NowMs());
-    CFirstPaintFilter filter(moments, clientWindow);
-    window->installEventFilter(&filter);
-    window->show();
+    filter = std::make_unique<CFirstPaintFilter>(moments, nullptr, nullptr);
+    window.installEventFilter(filter.get());
+    window.show();
     moments.emplace_back("shown", NowMs());
     return application.exec();
 }
@@ -246,7 +275,24 @@ void BenchStartup(const ClientBenchOptions& options)
     std::vector<std::vector<CStepTimes::Step>> steps;
     for (const StartupRun& run : clientRuns)
         steps.push_back(run.steps);
+    std::vector<std::vector<CStepTimes::Step>> programSteps;
+    for (const StartupRun& run : clientRuns)
+        programSteps.push_back(run.programSteps);
+    PrintStepMedians("startup_program_step_", programSteps);
     PrintStepMedians("startup_step_", steps);
+    // The pages the first paint does not show are built on the event loop's
+    // next turn: this long the window does not answer input right after it.
+    std::vector<std::vector<CStepTimes::Step>> pageSteps;
+    std::vector<double> pagesBuilt;
+    for (const StartupRun& run : clientRuns) {
+        pageSteps.push_back(run.pageSteps);
+        double total = 0.0;
+        for (const CStepTimes::Step& step : run.pageSteps)
+            total += step.ms;
+        pagesBuilt.push_back(total);
+    }
+    PrintStepMedians("startup_page_step_", pageSteps);
+    PrintSpread("startup_pages_built_after_first_paint_ms", pagesBuilt);
     PrintFigure("startup_ratio", ratio);
     PrintFigure("startup_ratio_target", kStartupTargetRatio);
     NoteTarget("startup_within_1.5x_bare_dialog", ratio <= kStartupTargetRatio,

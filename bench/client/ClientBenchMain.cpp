@@ -58,9 +58,6 @@ int main(int argc, char** argv)
             QCoreApplication app(argc, argv);
             return ServeProtocolSims(std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--startup-child") == 0 && i + 1 < argc) {
-            // The program's images are part of its start, as in its own main.
-            if (std::strcmp(argv[i + 1], "client") == 0)
-                Q_INIT_RESOURCE(LuLibClient);
             return RunStartupChild(argv[i + 1], i + 2 < argc ? argv[i + 2] : nullptr);
         } else {
             std::fprintf(stderr, "usage: %s [--short] [--only startup|search|burst|firmware|serial-firmware]\n",
