@@ -1,5 +1,5 @@
-// Start-up: two small programs, this one started as a child showing either
-// the main window or a bare dialog of the same size, each timed from just
+// Start-up: this program started as a child showing the main window, a bare
+// dialog of the same size, or that dialog with one label, each timed from just
 // before the start to the window's first paint on the same monotonic clock,
 // with the phases of the start and the steps of the window's constructor.
 #include "BenchReport.h"
@@ -11,6 +11,8 @@
 #include "ProgramStart.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -223,6 +225,12 @@ int RunStartupChild(const char* kind, const char* size)
     int height = 0;
     if (size && std::sscanf(size, "%dx%d", &width, &height) == 2)
         window.resize(width, height);
+    // The least a window with text pays: the font system's start and one
+    // font, the window's own.
+    if (std::string(kind) == "label") {
+        window.setFont(QFont(QStringLiteral("Arial"), 10));
+        (new QLabel(QStringLiteral("Last operation duration:"), &window))->move(11, 11);
+    }
     moments.emplace_back("constructed", NowMs());
     filter = std::make_unique<CFirstPaintFilter>(moments, nullptr, nullptr);
     window.installEventFilter(filter.get());
@@ -244,15 +252,20 @@ void BenchStartup(const ClientBenchOptions& options)
     PrintFigure("startup_window_size", first.size.toStdString());
     std::vector<StartupRun> clientRuns;
     std::vector<StartupRun> bareRuns;
-    // Taken in turns, so that a busy moment of the machine hits both alike.
+    std::vector<StartupRun> labelRuns;
+    // Taken in turns, so that a busy moment of the machine hits all alike.
     for (int i = 0; i < runs; ++i) {
         const StartupRun c = TimeChild({QStringLiteral("--startup-child"), QStringLiteral("client")});
         const StartupRun b = TimeChild(
             {QStringLiteral("--startup-child"), QStringLiteral("bare"), QString::fromLatin1(first.size)});
+        const StartupRun l = TimeChild(
+            {QStringLiteral("--startup-child"), QStringLiteral("label"), QString::fromLatin1(first.size)});
         if (c.ms >= 0.0)
             clientRuns.push_back(c);
         if (b.ms >= 0.0)
             bareRuns.push_back(b);
+        if (l.ms >= 0.0)
+            labelRuns.push_back(l);
     }
     if (clientRuns.empty() || bareRuns.empty()) {
         PrintFigure("startup_ratio", std::string("not measurable (a child did not paint)"));
@@ -270,8 +283,18 @@ void BenchStartup(const ClientBenchOptions& options)
     PrintFigure("startup_runs", double(runs));
     PrintSpread("startup_client_ms", client);
     PrintSpread("startup_bare_dialog_ms", bare);
+    // The same dialog with one label of the window's font: what any text
+    // adds to a bare dialog's start, the floor under the window's ratio.
+    std::vector<double> label;
+    for (const StartupRun& run : labelRuns)
+        label.push_back(run.ms);
+    if (!label.empty()) {
+        PrintSpread("startup_one_label_dialog_ms", label);
+        PrintFigure("startup_one_label_dialog_ratio", Median(label) / bareMs);
+    }
     PrintPhases("startup_client", clientRuns);
     PrintPhases("startup_bare_dialog", bareRuns);
+    PrintPhases("startup_one_label_dialog", labelRuns);
     std::vector<std::vector<CStepTimes::Step>> steps;
     for (const StartupRun& run : clientRuns)
         steps.push_back(run.steps);
