@@ -3,7 +3,6 @@
 #include "CLuLibClient.h"
 #include "ClientStyle.h"
 #include "DesktopIdentity.h"
-#include "FontConfiguration.h"
 #include "SnapshotFolder.h"
 #include "TerminationSignals.h"
 
@@ -37,9 +36,6 @@ int RunClientProgram(int argc, char** argv, const ProgramStartHooks& hooks)
 {
     if (hooks.steps)
         hooks.steps->Start();
-    // First: it overlaps the application object's start.
-    StartReadingFontConfiguration();
-    EndStep(hooks.steps, "StartReadingFontConfiguration");
     RegisterClientImages();
     SelectClientStyle();
     EndStep(hooks.steps, "SelectClientStyle");

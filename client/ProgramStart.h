@@ -21,11 +21,11 @@ struct ProgramStartHooks
     CStepTimes* steps = nullptr;
 };
 
-// The desktop program's run as its main runs it, in this order: the font
-// configuration read ahead, the images, the style, the application object,
-// the program's desktop identity, the termination signals, the removal of
-// what killed runs left, the main window made and shown, and the event
-// loop. Returns the event loop's exit code.
+// The desktop program's run as its main runs it, in this order: the images,
+// the style, the application object, the program's desktop identity, the
+// termination signals, the removal of what killed runs left, the main
+// window made and shown, and the event loop. Returns the event loop's exit
+// code.
 int RunClientProgram(int argc, char** argv, const ProgramStartHooks& hooks = {});
 
 } // namespace lulib

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(qt6-base-dev cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev iproute2 util-linux python3 xvfb xauth
-    pkgconf doxygen xdg-utils xdotool libxcb1-dev libfontconfig-dev mold desktop-file-utils hicolor-icon-theme)
+    pkgconf doxygen xdg-utils xdotool libxcb1-dev mold desktop-file-utils hicolor-icon-theme)
 
 installed=$(dpkg -s "${PACKAGES[@]}" 2>/dev/null | grep -c '^Status: install ok installed' || true)
 if [ "$installed" -eq "${#PACKAGES[@]}" ]; then

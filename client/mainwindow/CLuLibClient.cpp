@@ -7,13 +7,11 @@
 #include "CTriggerWidget.h"
 #include "ClippedText.h"
 #include "FocusChain.h"
-#include "FontConfiguration.h"
 #include "PopupKeyGuard.h"
 #include "ScreenKeeper.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QImageReader>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
@@ -67,11 +65,6 @@ CLuLibClient::CLuLibClient(QWidget* parent, Qt::WindowFlags flags)
 
 void CLuLibClient::SetUpForm()
 {
-    // The form's icons load the image format plugins at their first read;
-    // loaded here, that happens while the font configuration is still being
-    // read, which the form's layouts wait for from their first widgets on.
-    QImageReader(QStringLiteral(":/images/FindDevices.png")).format();
-    WaitForFontConfiguration();
     // The editors' scroll area contents carry the window's font themselves:
     // the form lays them out before their tab page has a parent, and with
     // the application's font that would load a font nobody sees.
