@@ -41,9 +41,7 @@ const int kChildTimeoutMs = 30000;
 const char* const kStartupMoments[] = {"main", "application", "constructed", "shown", "painted"};
 
 // Prints the child's moments, the window's size and the steps of the
-// window's constructor at the watched window's first paint; then, once the
-// window has built the pages its first paint did not show, the steps of
-// that build (the event loop's gap after the first paint), and ends the
+// window's constructor at the watched window's first paint, and ends the
 // program.
 class CFirstPaintFilter : public QObject
 {
@@ -75,26 +73,12 @@ public:
                     std::printf("program step %s: %.3f\n", step.name.c_str(), step.ms);
             }
             std::fflush(stdout);
-            QTimer::singleShot(0, this, &CFirstPaintFilter::QuitOncePagesBuilt);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return false;
     }
 
 private:
-    void QuitOncePagesBuilt()
-    {
-        if (m_client && !m_client->ArePagesBuilt()) {
-            QTimer::singleShot(0, this, &CFirstPaintFilter::QuitOncePagesBuilt);
-            return;
-        }
-        if (m_client) {
-            for (const CStepTimes::Step& step : m_client->GetPageSteps().Steps())
-                std::printf("page step %s: %.3f\n", step.name.c_str(), step.ms);
-            std::fflush(stdout);
-        }
-        QCoreApplication::quit();
-    }
-
     const std::vector<std::pair<const char*, double>>& m_moments;
     const CLuLibClient* m_client;
     const CStepTimes* m_programSteps;
@@ -107,7 +91,6 @@ struct StartupRun
     QByteArray size;
     std::map<std::string, double> phases;   // named after the moment that ends each
     std::vector<CStepTimes::Step> steps;   // the window's constructor
-    std::vector<CStepTimes::Step> pageSteps;   // the pages built after the first paint
     std::vector<CStepTimes::Step> programSteps;   // the program's start around the window
 };
 
@@ -150,7 +133,6 @@ StartupRun TimeChild(const QStringList& arguments)
     }
     for (const QByteArray& line : output.split('\n')) {
         for (const auto& [prefix, steps] : {std::pair<QByteArray, std::vector<CStepTimes::Step>*>{"step ", &run.steps},
-                                            {"page step ", &run.pageSteps},
                                             {"program step ", &run.programSteps}}) {
             const int colon = line.indexOf(": ");
             if (line.startsWith(prefix) && colon > prefix.size())
@@ -303,19 +285,6 @@ void BenchStartup(const ClientBenchOptions& options)
         programSteps.push_back(run.programSteps);
     PrintStepMedians("startup_program_step_", programSteps);
     PrintStepMedians("startup_step_", steps);
-    // The pages the first paint does not show are built on the event loop's
-    // next turn: this long the window does not answer input right after it.
-    std::vector<std::vector<CStepTimes::Step>> pageSteps;
-    std::vector<double> pagesBuilt;
-    for (const StartupRun& run : clientRuns) {
-        pageSteps.push_back(run.pageSteps);
-        double total = 0.0;
-        for (const CStepTimes::Step& step : run.pageSteps)
-            total += step.ms;
-        pagesBuilt.push_back(total);
-    }
-    PrintStepMedians("startup_page_step_", pageSteps);
-    PrintSpread("startup_pages_built_after_first_paint_ms", pagesBuilt);
     PrintFigure("startup_ratio", ratio);
     PrintFigure("startup_ratio_target", kStartupTargetRatio);
     NoteTarget("startup_within_1.5x_bare_dialog", ratio <= kStartupTargetRatio,
