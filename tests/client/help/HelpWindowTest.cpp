@@ -673,11 +673,12 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
         if (clock.elapsed() > slowestMs) {
             const CLayoutTrial& trial = test::Child<CReferenceBrowser>(help, "m_browser")->LayoutTrial();
             slowestMs = clock.elapsed();
-            slowest = QStringLiteral("%1 in %2 ms (its trial %3 ms, %4 ms of CPU)")
+            slowest = QStringLiteral("%1 in %2 ms (its trial %3 ms, %4 + %5 ms of CPU)")
                           .arg(QFileInfo(page).fileName())
                           .arg(slowestMs)
                           .arg(trial.LastWallMs())
-                          .arg(trial.LastCpuMs());
+                          .arg(trial.LastShowCpuMs())
+                          .arg(trial.LastRestCpuMs());
         }
         QFile file(page);
         QVERIFY(file.open(QIODevice::ReadOnly));
