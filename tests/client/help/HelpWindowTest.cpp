@@ -75,6 +75,8 @@ private slots:
     void linkOutOpensOnlyOnTheUsersWord();
     void browserThatCannotStartIsSaid_data();
     void browserThatCannotStartIsSaid();
+    void viewerOfAWindowThatWentIsReaped_data();
+    void viewerOfAWindowThatWentIsReaped();
     void referenceReachedThroughALinkOpens();
     void folderSwappedForALinkIsNotFollowedOut();
     void pageGivenUpLeavesNothingRunning_data();
@@ -418,6 +420,33 @@ void HelpWindowTest::browserThatCannotStartIsSaid()
                 ->toPlainText()
                 .startsWith(QLatin1String("LuLibSDK API reference")));
     QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
+}
+
+void HelpWindowTest::viewerOfAWindowThatWentIsReaped_data()
+{
+    QTest::addColumn<QByteArray>("then");   // what the stand-in xdg-open does after it was called
+    QTest::addColumn<int>("waitMs");        // how long it takes for that
+    const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+    QTest::newRow("ended as the window went") << QByteArray("exit 0") << 0;
+    QTest::newRow("ends after the window went") << sleep + " 0.5; exit 0" << 500;
+}
+
+void HelpWindowTest::viewerOfAWindowThatWentIsReaped()
+{
+    // The window goes before it has looked at its viewer's end: the program
+    // still reaps the viewer once it ends, and keeps no zombie.
+    QFETCH(QByteArray, then);
+    QFETCH(int, waitMs);
+    QVERIFY(MakeReference(QStringLiteral("index.html"), QString(), Setup::None));
+    InstallViewer(then);
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    const QSet<qint64> children = ChildProcesses();
+    test::Child<QPushButton>(*help, "m_outsideButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
+    m_window.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcessesEndedSince(children), int(TimeBoundMs(waitMs + 1000)));
+    QCOMPARE(ChildProcesses("Z").size(), 0);
 }
 
 void HelpWindowTest::referenceReachedThroughALinkOpens()
