@@ -21,7 +21,7 @@ class CReferenceRoot;
 // comes before its first screen, counted twice, and the rest, once, stay
 // within this budget: the click, the helper's start (about 60 ms), the
 // trial and the window's show then fit within a second, a fifth of it to
-// spare. The reference's largest page takes 0.17 to 0.4 s of it, depending
+// spare. The reference's largest page takes 0.19 to 0.39 s of it, depending
 // on how fast the machine runs at the moment.
 inline constexpr int kLayoutTrialCpuMs = 650;
 // Whatever the machine's load, the trial is given up this long after it
