@@ -14,12 +14,15 @@ set(LULIB_DOC_WARNINGS ${PROJECT_BINARY_DIR}/doxygen-warnings.txt)
 set(LULIB_DOXYFILE ${PROJECT_BINARY_DIR}/Doxyfile)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${LULIB_DOXYFILE} @ONLY)
 
+# Made afresh each time: Doxygen leaves the files of an earlier configuration
+# in place, and the folder is installed whole.
 add_custom_command(
     OUTPUT ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${LULIB_DOC_DIR}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LULIB_DOC_DIR}
     COMMAND Doxygen::doxygen ${LULIB_DOXYFILE}
     COMMAND ${CMAKE_COMMAND} -E copy ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html
-    DEPENDS ${PROJECT_SOURCE_DIR}/include/LuLibSDK.h ${LULIB_DOXYFILE}
+    DEPENDS ${PROJECT_SOURCE_DIR}/include/LuLibSDK.h ${LULIB_DOXYFILE} ${CMAKE_CURRENT_LIST_DIR}/ReferenceStyle.css
     COMMENT "Generating the API reference in ${LULIB_DOC_DIR}"
     VERBATIM)
 add_custom_target(lulib-doc ALL DEPENDS ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html)

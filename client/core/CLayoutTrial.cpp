@@ -136,24 +136,28 @@ void CLayoutTrial::OnOutput()
         return;
     const bool laidOut = TakeLaidOutLine();
     End();
-    if (laidOut)
-        emit signalLaidOut();
-    else
+    if (!laidOut)
         emit signalFailed(tr("it could not be laid out"));
+    else if (m_wallMs + m_showCpuMs > kLayoutTrialWallMs * kLayoutTrialSlowdown)
+        emit signalFailed(TrialTookTooLong());   // a busy machine: the show would end too late
+    else
+        emit signalLaidOut();
 }
 
 bool CLayoutTrial::TakeLaidOutLine()
 {
     const QList<QByteArray> words = m_output.left(m_output.indexOf('\n')).split(' ');
     const QByteArray expected(kLaidOutLine);
-    if (words.size() != 4 || words.at(0) + ' ' + words.at(1) != expected)
+    if (words.size() != 5 || words.at(0) + ' ' + words.at(1) != expected)
         return false;
-    bool cpuOk = false;
+    bool showOk = false;
+    bool restOk = false;
     bool peakOk = false;
     m_wallMs = m_since.elapsed();
-    m_cpuMs = words.at(2).toInt(&cpuOk);
-    m_peakKiB = words.at(3).toLongLong(&peakOk);
-    return cpuOk && peakOk;
+    m_showCpuMs = words.at(2).toInt(&showOk);
+    m_restCpuMs = words.at(3).toInt(&restOk);
+    m_peakKiB = words.at(4).toLongLong(&peakOk);
+    return showOk && restOk && peakOk;
 }
 
 void CLayoutTrial::OnFinished()

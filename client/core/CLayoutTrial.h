@@ -12,15 +12,21 @@ namespace lulib {
 
 class CReferenceRoot;
 
-// A page is shown when the trial laid it out within this much CPU time
-// (its start and the first use of its fonts not counted). The window then
-// lays it out once more itself, about as long again: a page at the budget
-// is shown about 1.3 s after the click, one of half of it within 0.7 s. The
-// reference's largest page takes 0.2 to 0.42 s here, depending on how fast
-// the machine runs at the moment; the budget leaves it room.
-inline constexpr int kLayoutTrialCpuMs = 600;
+// What a page may cost, in CPU time: the trial's own (its start and the
+// first use of its fonts not counted) and the window's show. The window
+// shows a page by doing again what the trial did before its first screen
+// was painted (reading the page, laying out what that screen needs, more
+// for an anchor or a place in the history); the rest it lays out in steps
+// afterwards, answering input between them. So a page passes when what
+// comes before its first screen, counted twice, and the rest, once, stay
+// within this budget: the click, the helper's start (about 60 ms), the
+// trial and the window's show then fit within a second, a fifth of it to
+// spare. The reference's largest page takes 0.19 to 0.39 s of it, depending
+// on how fast the machine runs at the moment.
+inline constexpr int kLayoutTrialCpuMs = 650;
 // Whatever the machine's load, the trial is given up this long after it
-// was started: a refusal comes within a second.
+// was started: a refusal comes within a second. A trial that ends in time
+// still passes only when what the window's show takes fits in this too.
 inline constexpr int kLayoutTrialWallMs = 1000;
 // The sanitizer build lays a page out about five times slower.
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,7 +45,8 @@ void SetLayoutTrialProgram(const QString& path);
 // can be given up on: a page whose layout takes minutes is refused at the
 // deadline and the process ended, not left to run. The helper ends itself
 // at its CPU budget; this ends it at the wall-clock deadline, on Cancel,
-// and when it goes. An ended trial's process is always reaped at once.
+// and when it goes, and refuses a page whose show would end past that
+// deadline. An ended trial's process is always reaped at once.
 class CLayoutTrial : public QObject
 {
     Q_OBJECT
@@ -55,8 +62,10 @@ public:
     void Cancel();
     bool IsRunning() const { return m_process != nullptr; }
 
-    // What the last trial that laid its page out measured.
-    int LastCpuMs() const { return m_cpuMs; }
+    // What the last trial that laid its page out measured: the CPU time of
+    // what the window does before it shows the page, and of the rest.
+    int LastShowCpuMs() const { return m_showCpuMs; }
+    int LastRestCpuMs() const { return m_restCpuMs; }
     qint64 LastPeakKiB() const { return m_peakKiB; }
     qint64 LastWallMs() const { return m_wallMs; }
 
@@ -79,7 +88,8 @@ private:
     QByteArray m_output;
     QTimer m_deadline;
     QElapsedTimer m_since;
-    int m_cpuMs = 0;
+    int m_showCpuMs = 0;
+    int m_restCpuMs = 0;
     qint64 m_peakKiB = 0;
     qint64 m_wallMs = 0;
 };

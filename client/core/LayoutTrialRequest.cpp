@@ -33,6 +33,7 @@ constexpr TrialNumberArgument kTrialNumberArguments[] = {
     {"--dpi-x", &LayoutTrialRequest::dpiX, 1},
     {"--dpi-y", &LayoutTrialRequest::dpiY, 1},
     {"--wrap", &LayoutTrialRequest::wrapMode, 0},
+    {"--whole-first", &LayoutTrialRequest::wholeFirst, 0},
     {"--cpu-ms", &LayoutTrialRequest::cpuBudgetMs, 1},
 };
 

@@ -26,11 +26,19 @@ struct LayoutTrialRequest
     int dpiY = 96;
     int wrapMode = 0;      // QTextOption::WrapMode
     double margin = 4;     // the document's margin
-    int cpuBudgetMs = 0;   // the trial's own CPU time for the page, not counting its start
+    // 1 when the window shows a place inside the page (an anchor, a place in
+    // its history) and so lays out all before it first: all of it counts as
+    // the show.
+    int wholeFirst = 0;
+    // The CPU time of the page's layout, not counting the trial's start: what
+    // the window does before it shows the page counts twice (the window does
+    // it again), the rest once.
+    int cpuBudgetMs = 0;
 };
 
-// What the helper prints when it laid the page out in time, followed by its
-// CPU time for the page and its peak memory: "laid out <ms> <KiB>".
+// What the helper prints when it laid the page out in time, followed by the
+// CPU time of what the window does before it shows the page, that of the
+// rest, and its peak memory: "laid out <ms> <ms> <KiB>".
 inline constexpr char kLaidOutLine[] = "laid out";
 
 QStringList LayoutTrialArguments(const LayoutTrialRequest& request);

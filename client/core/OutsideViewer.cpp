@@ -1,5 +1,7 @@
 #include "OutsideViewer.h"
 
+#include "ChildReaper.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -36,6 +38,12 @@ QString NoBrowser(const QString& why)
 COutsideViewer::COutsideViewer(QObject* parent) : QObject(parent)
 {
     connect(&m_poll, &QTimer::timeout, this, &COutsideViewer::OnPoll);
+}
+
+COutsideViewer::~COutsideViewer()
+{
+    for (const Started& started : m_started)
+        ReapWhenEnded(started.pid);
 }
 
 bool COutsideViewer::IsInstalled()

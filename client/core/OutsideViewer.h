@@ -21,6 +21,8 @@ class COutsideViewer : public QObject
 
 public:
     explicit COutsideViewer(QObject* parent);
+    // A viewer still watched is reaped once it ends (ChildReaper.h).
+    ~COutsideViewer() override;
 
     static bool IsInstalled();
     // False (and signalFailed) when there is none or it could not be run.

@@ -52,10 +52,13 @@ QString CReferenceBrowser::CheckedPage(const QUrl& url, QString* why) const
     return page.isEmpty() ? QStringLiteral(" ") : page;
 }
 
-LayoutTrialRequest CReferenceBrowser::LayoutOf(const QUrl& page) const
+LayoutTrialRequest CReferenceBrowser::LayoutOf(const QUrl& page, Move move) const
 {
     LayoutTrialRequest request;
     request.pagePath = WithoutFragment(page).toLocalFile();
+    // Shown at an anchor, or where the history left it: laid out up to
+    // there before it shows.
+    request.wholeFirst = move != Move::Open || page.hasFragment() ? 1 : 0;
     request.font = document()->defaultFont().toString();
     // The document is laid out at the width of what shows it.
     request.width = std::max(1, viewport()->width());
@@ -132,7 +135,7 @@ void CReferenceBrowser::Try(const QUrl& target, Move move)
     m_tryingPage = page;
     m_tryingMove = move;
     emit signalTrying(target);
-    m_trial->Start(m_root, page, LayoutOf(target));
+    m_trial->Start(m_root, page, LayoutOf(target, move));
 }
 
 void CReferenceBrowser::OnLaidOut()

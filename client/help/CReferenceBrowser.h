@@ -72,8 +72,9 @@ private:
     bool EndTrial();
     // The page's text when it may be tried; empty with 'why' set otherwise.
     QString CheckedPage(const QUrl& url, QString* why) const;
-    // How this browser lays 'page' out: its width, font and resolution.
-    LayoutTrialRequest LayoutOf(const QUrl& page) const;
+    // How this browser lays 'page' out: its width, font and resolution, and
+    // the place it shows first.
+    LayoutTrialRequest LayoutOf(const QUrl& page, Move move) const;
     // A page's style sheets and images are told once a page: the first
     // refused (a page of missing images would else tell each of them).
     void RefuseResource(const QUrl& what, const QString& why);

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace lulib {
@@ -43,18 +45,38 @@ CTrialDocument::CTrialDocument(const CReferenceRoot& root, const LayoutTrialRequ
     setTextWidth(request.width);
 }
 
-void CTrialDocument::LayOut(const QString& html)
+void CTrialDocument::Show(const QString& html, bool whole)
 {
     documentLayout()->setPaintDevice(&m_resolution);
     m_resources.BeginPage();
     setHtml(html);
-    size();   // laid out whole
+    if (whole)
+        LayOutRest();
+    PlaceCursor();
+    // The clip lays out what it shows, as the browser's paint does.
     QImage shown = DeviceOfResolution(m_shown, m_dpiX, m_dpiY);
     shown.fill(Qt::white);
     QPainter painter(&shown);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(QPointF(0, 0), QSizeF(m_shown));
     documentLayout()->draw(&painter, context);
+}
+
+void CTrialDocument::PlaceCursor() const
+{
+    // The browser's text cursor, at the start, is made visible: its line and
+    // place in it are looked up, which for a long first paragraph costs.
+    const QTextBlock first = begin();
+    if (QTextLayout* layout = first.layout()) {
+        const QTextLine line = layout->lineForTextPosition(0);
+        if (line.isValid())
+            line.cursorToX(0);
+    }
+}
+
+void CTrialDocument::LayOutRest()
+{
+    size();
 }
 
 QVariant CTrialDocument::loadResource(int type, const QUrl& name)

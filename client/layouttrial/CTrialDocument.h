@@ -18,14 +18,20 @@ class CTrialDocument : public QTextDocument
 public:
     CTrialDocument(const CReferenceRoot& root, const LayoutTrialRequest& request);
 
-    // Reads 'html' (with its style sheets), lays it out whole, and paints
-    // what the browser shows of it first, as showing it in the window does.
-    void LayOut(const QString& html);
+    // What the window does before it shows the page: reads 'html' (with its
+    // style sheets) and paints the first screen of it, laying out what that
+    // needs. With 'whole', the page is laid out whole first: the window shows
+    // a place inside it, laying out all before that place.
+    void Show(const QString& html, bool whole);
+    // What the window lays out in steps once it shows the page: the rest.
+    void LayOutRest();
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+    void PlaceCursor() const;
+
     QUrl m_page;
     CPageResources m_resources;
     QSize m_shown;

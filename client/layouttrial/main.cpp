@@ -2,9 +2,9 @@
 // window's browser would, in a process the window can give up on. The
 // window (CLayoutTrial) starts it with the request as its arguments
 // (LayoutTrialRequest.h) and the page's text, UTF-16, in a file whose
-// descriptor it inherits. It prints "laid out <CPU ms> <peak KiB>" once the page is laid out
-// and painted; at its CPU budget it is ended by SIGPROF, having printed
-// nothing.
+// descriptor it inherits. It prints "laid out <show CPU ms> <rest CPU ms>
+// <peak KiB>" once the page is laid out and its first screen painted; at
+// its CPU budget it is ended by SIGPROF, having printed nothing.
 #include "CTrialDocument.h"
 #include "LayoutTrialRequest.h"
 #include "ReferenceFiles.h"
@@ -71,11 +71,11 @@ qint64 PeakMemoryKiB()
 
 // SIGPROF, whose default ends the process, once the page has taken its
 // budget of CPU time: a page that takes minutes ends here, by itself.
-void EndAfterCpuTime(int milliseconds)
+void EndAfterCpuTime(qint64 microseconds)
 {
     itimerval budget {};
-    budget.it_value.tv_sec = milliseconds / 1000;
-    budget.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    budget.it_value.tv_sec = microseconds / 1000000;
+    budget.it_value.tv_usec = microseconds % 1000000;
     ::signal(SIGPROF, SIG_DFL);
     ::setitimer(ITIMER_PROF, &budget, nullptr);
 }
@@ -104,13 +104,22 @@ int main(int argc, char** argv)
     }
     // The window's fonts are found and loaded long before it shows a page:
     // here too, before the page's time counts.
-    CTrialDocument(root, *request).LayOut(QStringLiteral("<p>x <b>x</b> <i>x</i> <tt>x</tt></p>"));
+    CTrialDocument(root, *request).Show(QStringLiteral("<p>x <b>x</b> <i>x</i> <tt>x</tt></p>"), true);
     CTrialDocument document(root, *request);
+    // The window does what Show does once more before it shows the page, so
+    // that counts twice against the budget; the rest only here, as the
+    // window lays it out after the page shows.
+    const qint64 budget = qint64(request->cpuBudgetMs) * 1000;
     const qint64 before = CpuMicroseconds();
-    EndAfterCpuTime(request->cpuBudgetMs);
-    document.LayOut(html);
-    const qint64 cpuMs = (CpuMicroseconds() - before) / 1000;
-    std::printf("%s %lld %lld\n", kLaidOutLine, cpuMs, PeakMemoryKiB());
+    EndAfterCpuTime(budget / 2);
+    document.Show(html, request->wholeFirst != 0);
+    const qint64 show = CpuMicroseconds() - before;
+    if (budget - 2 * show <= 0)
+        ::raise(SIGPROF);
+    EndAfterCpuTime(budget - 2 * show);
+    document.LayOutRest();
+    const qint64 rest = CpuMicroseconds() - before - show;
+    std::printf("%s %lld %lld %lld\n", kLaidOutLine, show / 1000, rest / 1000, PeakMemoryKiB());
     std::fflush(stdout);
     return 0;
 }

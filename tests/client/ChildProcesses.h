@@ -2,9 +2,9 @@
 
 // The processes this test program started and has not reaped yet, running
 // or ended. An outside viewer the window starts stays one of them until the
-// window has seen its end: none left of those started since a moment means
-// every viewer started since then has ended and been looked at. (Viewers of
-// windows that went before their end are never reaped: they stay in the list.)
+// window has seen its end (or, when the window went first, until the
+// program reaped it): none left of those started since a moment means every
+// viewer started since then has ended and been reaped.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,8 @@
 
 namespace lulib::test {
 
-inline QSet<qint64> ChildProcesses()
+// With 'state' ("Z": ended and not reaped), only the children in it.
+inline QSet<qint64> ChildProcesses(const QByteArray& state = QByteArray())
 {
     const QByteArray self = QByteArray::number(qint64(::getpid()));
     QSet<qint64> children;
@@ -31,7 +32,7 @@ inline QSet<qint64> ChildProcesses()
         const QByteArray line = stat.readAll();
         const int nameEnd = line.lastIndexOf(')');
         const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-        if (nameEnd >= 0 && fields.size() > 1 && fields.at(1) == self)
+        if (nameEnd >= 0 && fields.size() > 1 && fields.at(1) == self && (state.isEmpty() || fields.at(0) == state))
             children.insert(pid);
     }
     return children;

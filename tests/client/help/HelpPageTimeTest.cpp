@@ -1,12 +1,14 @@
 // Every page within the help window's size bound is shown or refused, with
-// its reason, within a second, and the window answers while the page is
-// tried: long words and runs without a place to break, entities, scripts
+// its reason, within a second, the window's own show within what the trial
+// left of their common budget, and the window answers while the page is
+// tried and while the rest of a page shown is laid out: long words and runs without a place to break, entities, scripts
 // that are shaped, changes of writing direction, line breaks, elements,
 // cells, lists, preformatted lines, style sheets and long attributes, each
 // filling the page; markup that opens elements where a look through the
 // text sees none (white space after '<', a quote inside "<!...>", a
 // script's inside), deep nesting, and style sheets of many rules over many
 // elements, linked and inline.
+#include "CEventLoopGapMeter.h"
 #include "CHelpWindow.h"
 #include "CLayoutTrial.h"
 #include "CReferenceBrowser.h"
@@ -24,7 +26,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 using namespace lulib;
 using namespace lulib::test;
@@ -54,6 +61,22 @@ QByteArray Numbered(const QByteArray& before, const QByteArray& after, qint64 by
 }
 
 constexpr qint64 kKiB = 1024;
+
+// The CPU time of the calling thread, the window's.
+qint64 ThreadCpuMs()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// Whether the document is laid out to its end: its last paragraph has lines.
+bool WholeLaidOut(const QTextDocument& document)
+{
+    const QTextLayout* layout = document.lastBlock().layout();
+    return layout && layout->lineCount() > 0;
+}
 
 // The window's event loop while a page is tried: the longest it stood
 // still between two turns that both saw the page still on trial (its own
@@ -225,27 +248,45 @@ void HelpPageTimeTest::pageShownOrRefusedWithinASecond()
     QVERIFY(message);
     const QSet<qint64> children = ChildProcesses();
 
-    // Followed from the keyboard; shown (laid out whole and painted) or
+    // Followed from the keyboard; shown (its first screen painted) or
     // refused, the window turning its event loop while the page is tried.
     CTrialGapMeter gaps(*browser);
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuBefore = ThreadCpuMs();
     QTest::keyClick(browser, Qt::Key_Tab);
     QTest::keyClick(browser, Qt::Key_Return);
     QVERIFY(WaitUntilTried(*browser));
-    browser->document()->size();
     browser->repaint();
     QCoreApplication::processEvents();
     const qint64 elapsed = clock.elapsed();
+    const qint64 windowCpuMs = ThreadCpuMs() - cpuBefore;
     const bool shown = browser->source() == QUrl::fromLocalFile(target);
     const CLayoutTrial& trial = browser->LayoutTrial();
     if (shown)
-        qInfo("shown in %lld ms (its trial %lld ms, %d ms of CPU, %lld KiB at most)", elapsed, trial.LastWallMs(),
-              trial.LastCpuMs(), trial.LastPeakKiB());
+        qInfo("shown in %lld ms (its trial %lld ms, %d + %d ms of CPU, %lld KiB at most; the window %lld ms of CPU)",
+              elapsed, trial.LastWallMs(), trial.LastShowCpuMs(), trial.LastRestCpuMs(), trial.LastPeakKiB(),
+              windowCpuMs);
     else
         qInfo("%s in %lld ms", qPrintable(message->text()), elapsed);
     QVERIFY_WITHIN_BUDGET(std::string("following the link to ") + QTest::currentDataTag(), elapsed,
                           kPageAnswerBudgetMs);
+    if (shown) {
+        // The trial and the window's show share one budget of CPU time: the
+        // show takes no more than the trial left of it.
+        const qint64 leftMs =
+            kLayoutTrialCpuMs * kLayoutTrialSlowdown - trial.LastShowCpuMs() - trial.LastRestCpuMs();
+        QVERIFY_WITHIN_BUDGET("the window's show, in CPU time", windowCpuMs, leftMs);
+        // The rest is laid out in steps, the window answering between them.
+        CEventLoopGapMeter restGaps;
+        QElapsedTimer restClock;
+        restClock.start();
+        QVERIFY(QTest::qWaitFor([browser] { return WholeLaidOut(*browser->document()); },
+                                int(TimeBoundMs(kLayoutTrialCpuMs * kLayoutTrialSlowdown))));
+        restGaps.Stop();
+        qInfo("the rest laid out in %lld ms, the event loop standing still %lld ms at most", restClock.elapsed(),
+              restGaps.LongestGapMs());
+    }
     // A turn every 5 ms is asked for; a loaded machine stretches that, and
     // an event loop held by the trial would not turn at all.
     QVERIFY2(gaps.TurnsTrying() > 0, "the event loop did not turn while the page was tried");

@@ -1,8 +1,9 @@
 // The help window against hostile references and desktops: links and
 // images that lead out of the reference's folder, special files, pages and
 // images far too large, markup that would take the layout minutes (refused
-// at its trial), links out to the web, an xdg-open that cannot start a
-// browser; and the reference this build made, shown whole with its links.
+// at its trial), a trial that ends too late for the show, links out to the
+// web, an xdg-open that cannot start a browser or outlives its window; and
+// the reference this build made, shown whole with its links.
 #include "CHelpWindow.h"
 #include "CLayoutTrial.h"
 #include "CReferenceBrowser.h"
@@ -75,10 +76,14 @@ private slots:
     void linkOutOpensOnlyOnTheUsersWord();
     void browserThatCannotStartIsSaid_data();
     void browserThatCannotStartIsSaid();
+    void viewerOfAWindowThatWentIsReaped_data();
+    void viewerOfAWindowThatWentIsReaped();
     void referenceReachedThroughALinkOpens();
     void folderSwappedForALinkIsNotFollowedOut();
     void pageGivenUpLeavesNothingRunning_data();
     void pageGivenUpLeavesNothingRunning();
+    void showThatWouldEndLateIsRefused_data();
+    void showThatWouldEndLateIsRefused();
     void historyPagesAreTriedToo();
     void builtReferenceShownWholeWithItsLinks();
 
@@ -420,6 +425,33 @@ void HelpWindowTest::browserThatCannotStartIsSaid()
     QVERIFY(test::Child<QPushButton>(*help, "m_outsideButton")->isEnabled());
 }
 
+void HelpWindowTest::viewerOfAWindowThatWentIsReaped_data()
+{
+    QTest::addColumn<QByteArray>("then");   // what the stand-in xdg-open does after it was called
+    QTest::addColumn<int>("waitMs");        // how long it takes for that
+    const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+    QTest::newRow("ended as the window went") << QByteArray("exit 0") << 0;
+    QTest::newRow("ends after the window went") << sleep + " 0.5; exit 0" << 500;
+}
+
+void HelpWindowTest::viewerOfAWindowThatWentIsReaped()
+{
+    // The window goes before it has looked at its viewer's end: the program
+    // still reaps the viewer once it ends, and keeps no zombie.
+    QFETCH(QByteArray, then);
+    QFETCH(int, waitMs);
+    QVERIFY(MakeReference(QStringLiteral("index.html"), QString(), Setup::None));
+    InstallViewer(then);
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    const QSet<qint64> children = ChildProcesses();
+    test::Child<QPushButton>(*help, "m_outsideButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Recorded().isEmpty(), int(TimeBoundMs(2000)));
+    m_window.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcessesEndedSince(children), int(TimeBoundMs(waitMs + 1000)));
+    QCOMPARE(ChildProcesses("Z").size(), 0);
+}
+
 void HelpWindowTest::referenceReachedThroughALinkOpens()
 {
     // As installed: "doc" beside the program leads to the shared folder.
@@ -601,6 +633,47 @@ void HelpWindowTest::pageGivenUpLeavesNothingRunning()
     QVERIFY(Message(help)->isHidden());
 }
 
+void HelpWindowTest::showThatWouldEndLateIsRefused_data()
+{
+    // When a stand-in trial says it laid the page out, and how long it says
+    // the show takes: shares of the trial's deadline.
+    QTest::addColumn<double>("endsAt");
+    QTest::addColumn<double>("show");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("ends early, a short show") << 0.1 << 0.1 << true;
+    // A busy machine: within its budget of CPU time, but late.
+    QTest::newRow("ends late, the show past the deadline") << 0.7 << 0.4 << false;
+}
+
+void HelpWindowTest::showThatWouldEndLateIsRefused()
+{
+    QFETCH(double, endsAt);
+    QFETCH(double, show);
+    QFETCH(bool, shown);
+    QVERIFY(MakeReference(QStringLiteral("index.html"), QString(), Setup::None));
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    const int deadlineMs = kLayoutTrialWallMs * kLayoutTrialSlowdown;
+    const QString stub = m_dir.filePath(QStringLiteral("stub-trial"));
+    const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+    QVERIFY(WriteFile(stub, "#!/bin/sh\n" + sleep + " " + QByteArray::number(endsAt * deadlineMs / 1000.0) + "\necho '"
+                                + kLaidOutLine + " " + QByteArray::number(int(show * deadlineMs)) + " 0 1000'\n"));
+    QVERIFY(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetLayoutTrialProgram(stub);
+    auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+    QVERIFY(WaitUntilTried(*browser));
+    if (shown) {
+        QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+        QTRY_VERIFY(Message(help)->isHidden());
+    } else {
+        QCOMPARE(browser->source(), QUrl::fromLocalFile(Entry()));
+        QTRY_VERIFY2(Message(help)->text().endsWith(QStringLiteral("index.html is not shown: it takes too long to lay out.")),
+                     qPrintable(Message(help)->text()));
+    }
+}
+
 void HelpWindowTest::historyPagesAreTriedToo()
 {
     // The entry page, after the window left it, made into minutes of
@@ -673,11 +746,12 @@ void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
         if (clock.elapsed() > slowestMs) {
             const CLayoutTrial& trial = test::Child<CReferenceBrowser>(help, "m_browser")->LayoutTrial();
             slowestMs = clock.elapsed();
-            slowest = QStringLiteral("%1 in %2 ms (its trial %3 ms, %4 ms of CPU)")
+            slowest = QStringLiteral("%1 in %2 ms (its trial %3 ms, %4 + %5 ms of CPU)")
                           .arg(QFileInfo(page).fileName())
                           .arg(slowestMs)
                           .arg(trial.LastWallMs())
-                          .arg(trial.LastCpuMs());
+                          .arg(trial.LastShowCpuMs())
+                          .arg(trial.LastRestCpuMs());
         }
         QFile file(page);
         QVERIFY(file.open(QIODevice::ReadOnly));
