@@ -82,7 +82,9 @@ bool HeardOnlyTheMarker(const sim::CNetworkControllerSim& device)
 
 // True when the screen shows what the widget draws now, but for at most
 // the share of pixels given (in hundredths).
-bool ScreenShows(QWidget& widget, int differingPercent = 0)
+// Where it does not, and 'keepImages' is true, both pictures are saved in
+// the temporary folder for whoever reads the failure.
+bool ScreenShows(QWidget& widget, int differingPercent = 0, bool keepImages = true)
 {
     const QImage shown = test::ScreenImage(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
     const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -98,6 +100,8 @@ bool ScreenShows(QWidget& widget, int differingPercent = 0)
     }
     if (differing * 100 <= qint64(differingPercent) * drawn.width() * drawn.height())
         return true;
+    if (!keepImages)
+        return false;
     const QString name = QString::fromLatin1(widget.metaObject()->className()).replace(QLatin1String("::"), "-");
     shown.save(QDir::temp().filePath(name + QStringLiteral("-shown.png")));
     drawn.save(QDir::temp().filePath(name + QStringLiteral("-drawn.png")));
@@ -165,8 +169,10 @@ public:
 // pixels given).
 bool OnScreen(QWidget& widget, int differingPercent = 0)
 {
-    return QTest::qWaitFor([&] { return ScreenShows(widget, differingPercent); },
-                           int(lulib::test::TimeBoundMs(2000)));
+    // Pictures only of the last look: the earlier ones may still be painting.
+    return QTest::qWaitFor([&] { return ScreenShows(widget, differingPercent, false); },
+                           int(lulib::test::TimeBoundMs(2000)))
+           || ScreenShows(widget, differingPercent);
 }
 
 } // namespace
