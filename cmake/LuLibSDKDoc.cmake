@@ -22,7 +22,10 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LULIB_DOC_DIR}
     COMMAND Doxygen::doxygen ${LULIB_DOXYFILE}
     COMMAND ${CMAKE_COMMAND} -E copy ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html
+    # Doxygen links its tabs.css from every page and has no setting for it.
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/ReferenceTabs.css ${LULIB_DOC_DIR}/tabs.css
     DEPENDS ${PROJECT_SOURCE_DIR}/include/LuLibSDK.h ${LULIB_DOXYFILE} ${CMAKE_CURRENT_LIST_DIR}/ReferenceStyle.css
+            ${CMAKE_CURRENT_LIST_DIR}/ReferenceTabs.css
     COMMENT "Generating the API reference in ${LULIB_DOC_DIR}"
     VERBATIM)
 add_custom_target(lulib-doc ALL DEPENDS ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html)
