@@ -33,6 +33,13 @@ QString SystemError(const char* what)
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// The text an attribute carries, up to its end or its first NUL.
+QString AttributeText(const rtattr* attribute)
+{
+    const auto* text = static_cast<const char*>(RTA_DATA(attribute));
+    return QString::fromLatin1(text, int(strnlen(text, RTA_PAYLOAD(attribute))));
+}
+
 // The kind inside IFLA_LINKINFO.
 QString LinkKind(const rtattr* linkInfo)
 {
@@ -40,9 +47,7 @@ QString LinkKind(const rtattr* linkInfo)
     for (const rtattr* attribute = static_cast<const rtattr*>(RTA_DATA(linkInfo)); RTA_OK(attribute, length);
          attribute = RTA_NEXT(attribute, length)) {
         if (attribute->rta_type == IFLA_INFO_KIND)
-            return QString::fromLatin1(static_cast<const char*>(RTA_DATA(attribute)),
-                                       int(strnlen(static_cast<const char*>(RTA_DATA(attribute)),
-                                                   RTA_PAYLOAD(attribute))));
+            return AttributeText(attribute);
     }
     return QString();
 }
@@ -56,9 +61,7 @@ NetworkLink ParseLink(const nlmsghdr* message)
     for (const rtattr* attribute = IFLA_RTA(info); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
         switch (attribute->rta_type) {
         case IFLA_IFNAME:
-            link.name = QString::fromLatin1(static_cast<const char*>(RTA_DATA(attribute)),
-                                            int(strnlen(static_cast<const char*>(RTA_DATA(attribute)),
-                                                        RTA_PAYLOAD(attribute))));
+            link.name = AttributeText(attribute);
             break;
         case IFLA_LINKINFO:
             link.kind = LinkKind(attribute);
