@@ -2,13 +2,7 @@
 # check what landed there, then build and run tests/install/host against it,
 # through find_package and through pkg-config.
 
-function(run_checked)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${output}")
-    endif()
-    set(RUN_OUTPUT "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallChecks.cmake)
 
 # The host must report the expected version and have loaded the installed copy.
 function(check_host_run program)

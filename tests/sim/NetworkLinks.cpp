@@ -1,12 +1,13 @@
 #include "NetworkLinks.h"
 
+#include "FileDescriptor.h"
+
 #include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,27 +28,16 @@ struct LinkDumpRequest
     ifinfomsg info;
 };
 
-class CNetlinkSocket
-{
-public:
-    CNetlinkSocket() : m_fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
-    ~CNetlinkSocket()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    CNetlinkSocket(const CNetlinkSocket&) = delete;
-    CNetlinkSocket& operator=(const CNetlinkSocket&) = delete;
-
-    int Fd() const { return m_fd; }
-
-private:
-    const int m_fd;
-};
-
 QString SystemError(const char* what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// The text an attribute carries, up to its end or its first NUL.
+QString AttributeText(const rtattr* attribute)
+{
+    const auto* text = static_cast<const char*>(RTA_DATA(attribute));
+    return QString::fromLatin1(text, int(strnlen(text, RTA_PAYLOAD(attribute))));
 }
 
 // The kind inside IFLA_LINKINFO.
@@ -57,9 +47,7 @@ QString LinkKind(const rtattr* linkInfo)
     for (const rtattr* attribute = static_cast<const rtattr*>(RTA_DATA(linkInfo)); RTA_OK(attribute, length);
          attribute = RTA_NEXT(attribute, length)) {
         if (attribute->rta_type == IFLA_INFO_KIND)
-            return QString::fromLatin1(static_cast<const char*>(RTA_DATA(attribute)),
-                                       int(strnlen(static_cast<const char*>(RTA_DATA(attribute)),
-                                                   RTA_PAYLOAD(attribute))));
+            return AttributeText(attribute);
     }
     return QString();
 }
@@ -73,9 +61,7 @@ NetworkLink ParseLink(const nlmsghdr* message)
     for (const rtattr* attribute = IFLA_RTA(info); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
         switch (attribute->rta_type) {
         case IFLA_IFNAME:
-            link.name = QString::fromLatin1(static_cast<const char*>(RTA_DATA(attribute)),
-                                            int(strnlen(static_cast<const char*>(RTA_DATA(attribute)),
-                                                        RTA_PAYLOAD(attribute))));
+            link.name = AttributeText(attribute);
             break;
         case IFLA_LINKINFO:
             link.kind = LinkKind(attribute);
@@ -100,12 +86,12 @@ std::optional<QList<NetworkLink>> ListNetworkLinks(QString* error)
             *error = reason;
         return std::nullopt;
     };
-    CNetlinkSocket netlink;
-    if (netlink.Fd() < 0)
+    const CFileDescriptor netlink(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+    if (netlink.Get() < 0)
         return fail(SystemError("rtnetlink socket"));
     // A kernel that does not answer within a second is not waited for.
     const timeval timeout {1, 0};
-    setsockopt(netlink.Fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(netlink.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     LinkDumpRequest request {};
     request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
@@ -115,7 +101,7 @@ std::optional<QList<NetworkLink>> ListNetworkLinks(QString* error)
     request.info.ifi_family = AF_UNSPEC;
     sockaddr_nl kernel {};
     kernel.nl_family = AF_NETLINK;
-    if (sendto(netlink.Fd(), &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+    if (sendto(netlink.Get(), &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
                sizeof kernel)
         < 0)
         return fail(SystemError("rtnetlink request"));
@@ -132,7 +118,7 @@ std::optional<QList<NetworkLink>> ListNetworkLinks(QString* error)
         reply.msg_namelen = sizeof from;
         reply.msg_iov = &part;
         reply.msg_iovlen = 1;
-        const ssize_t received = recvmsg(netlink.Fd(), &reply, 0);
+        const ssize_t received = recvmsg(netlink.Get(), &reply, 0);
         if (received < 0)
             return fail(SystemError("rtnetlink reply"));
         if ((reply.msg_flags & MSG_TRUNC) != 0 || from.nl_pid != 0)

@@ -15,16 +15,6 @@ namespace {
 constexpr char kBlackHoleInterface[] = "lulibhole0";
 constexpr char kBlackHoleCidr[] = "10.77.1.1/24";
 
-bool RunIp(const QStringList& arguments)
-{
-    // Never through a shell: the arguments are passed as they are.
-    QProcess process;
-    process.start(QStringLiteral("ip"), arguments);
-    if (!process.waitForFinished(5000))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Loopback, and what the tests add: the black hole (an ifb interface drops
 // what it is given) and veth pairs with both ends here. A veth whose other
 // end lies in another namespace could carry traffic anywhere, whatever
@@ -49,6 +39,15 @@ QString LoopbackHostAddress(const QHostAddress& address)
 }
 
 } // namespace
+
+bool RunIp(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("ip"), arguments);
+    if (!process.waitForFinished(5000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
 
 QHostAddress SimAddress(int index)
 {

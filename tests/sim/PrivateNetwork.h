@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 namespace lulib::sim {
 
@@ -41,5 +42,10 @@ QHostAddress BlackHoleAddress();
 bool MakeAddressLocal(const QHostAddress& address, bool& added);
 // Takes back an address that MakeAddressLocal added.
 void RemoveAddedAddress(const QHostAddress& address);
+
+// Runs "ip" with the arguments, never through a shell, waiting at most 5 s;
+// true when it succeeded. For changes inside the private namespace only:
+// the caller checks InPrivateNetwork first.
+bool RunIp(const QStringList& arguments);
 
 } // namespace lulib::sim

@@ -21,7 +21,6 @@ std::optional<QHostAddress> DottedAddress(const QByteArray& text)
     return address;
 }
 
-
 } // namespace
 
 QByteArray SetAddressCommandPrefix(const QString& serialNumber)

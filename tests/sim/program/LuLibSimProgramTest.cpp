@@ -247,12 +247,6 @@ TEST_F(LuLibSimProgram, StopsOnSigtermAndRemovesItsLinks)
         EXPECT_FALSE(QFileInfo::exists(link) || QFileInfo(link).isSymLink()) << link.toStdString();
 }
 
-// Runs "ip" with the arguments; true when it succeeded.
-bool Ip(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("ip"), arguments) == 0;
-}
-
 // A process in a network namespace of its own, made from the test's one,
 // for as long as the object lives: somewhere for a veth's other end that
 // is not the namespace lulib-sim runs in.
@@ -342,15 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
         NamespaceCase {"LoopbackOnly", [](COtherNamespace&) { return true; }, true, ""},
         NamespaceCase {"BlackHole", [](COtherNamespace&) { return sim::AddBlackHoleNetwork(); }, true, ""},
         NamespaceCase {"VethPairInside",
-                       [](COtherNamespace&) { return Ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}); },
+                       [](COtherNamespace&) {
+                           return sim::RunIp({"link", "add", "v0", "type", "veth", "peer", "name", "v1"});
+                       },
                        true, ""},
         // Named as the black hole is, but its other end lies elsewhere.
         NamespaceCase {"VethNamedAsTheBlackHoleIntoAnotherNamespace",
                        [](COtherNamespace& other) {
                            // The other end is not here.
-                           return Ip({"link", "add", "lulibhole0", "type", "veth", "peer", "name", "lulibpeer0",
-                                      "netns", other.Pid()})
-                                  && !Ip({"link", "show", "lulibpeer0"});
+                           return sim::RunIp({"link", "add", "lulibhole0", "type", "veth", "peer", "name",
+                                              "lulibpeer0", "netns", other.Pid()})
+                                  && !sim::RunIp({"link", "show", "lulibpeer0"});
                        },
                        false, "interface lulibhole0 (veth) leads into another network namespace"}),
     [](const ::testing::TestParamInfo<NamespaceCase>& info) { return std::string(info.param.name); });

@@ -14,9 +14,9 @@ class SimProgramProcess
 public:
     ~SimProgramProcess();
 
-    // Before Start or Run: lulib-sim runs as a user without privileges (when
-    // the test runs as root), and through the given command, which gets its
-    // path and arguments (tests/netns-run.sh).
+    // Before Start or Unrefused: lulib-sim runs as a user without privileges
+    // (when the test runs as root), and through the given command, which gets
+    // its path and arguments (tests/netns-run.sh).
     void RunAsUserWithoutPrivileges();
     void RunThrough(const QString& command) { m_launcher = command; }
 
