@@ -169,13 +169,6 @@ Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const
     return Replacement::Done;
 }
 
-// The old file itself is written: the same file, whatever its owner, group,
-// links or folder.
-bool WriteInPlace(const QByteArray& path, const OldFile& old, const QByteArray& content)
-{
-    return WriteInPlaceKeepingACopy(path, old.status, content);
-}
-
 } // namespace
 
 bool WriteFileWhole(const QString& fileName, const QByteArray& content)
@@ -188,7 +181,7 @@ bool WriteFileWhole(const QString& fileName, const QByteArray& content)
         return false;
     // A new file would leave the other names with the old bytes.
     if (old.exists && old.status.st_nlink > 1)
-        return WriteInPlace(path, old, content);
+        return WriteInPlaceKeepingACopy(path, old.status, content);
     switch (ReplaceWithNewFile(path, old, content)) {
     case Replacement::Done:
         return true;
@@ -197,7 +190,8 @@ bool WriteFileWhole(const QString& fileName, const QByteArray& content)
     case Replacement::CannotKeepTheFile:
         break;
     }
-    return old.exists && WriteInPlace(path, old, content);
+    // No new file could be the same file: the old one itself is written.
+    return old.exists && WriteInPlaceKeepingACopy(path, old.status, content);
 }
 
 } // namespace lulib
