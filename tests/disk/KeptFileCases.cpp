@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -81,6 +82,11 @@ const std::vector<KeptFileCase>& KeptFileCases()
          Saver::GroupMember, true},
     };
     return cases;
+}
+
+void PrintTo(const KeptFileCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 TestUser GroupMember()

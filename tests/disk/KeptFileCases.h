@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <iosfwd>
 #include <vector>
 
 namespace lulib::test {
@@ -52,6 +53,9 @@ struct KeptFileCase
 };
 
 const std::vector<KeptFileCase>& KeptFileCases();
+
+// How a test prints a case: by its name.
+void PrintTo(const KeptFileCase& c, std::ostream* out);
 
 // The numbers the cases use: a user without privileges who is a member of
 // the shared group, and another user.

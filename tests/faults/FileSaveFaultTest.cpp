@@ -251,11 +251,6 @@ void PrintTo(const SaveCase& c, std::ostream* out)
     *out << c.name;
 }
 
-void PrintTo(const KeptFileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
 void PrintTo(Disk disk, std::ostream* out)
 {
     *out << (disk == Disk::Roomy ? "roomy disk" : disk == Disk::Full ? "full disk" : "read-only disk");

@@ -271,12 +271,3 @@ INSTANTIATE_TEST_SUITE_P(Places, CopiesPlaceTest, ::testing::ValuesIn(kCopiesPla
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace lulib::faults
-
-namespace lulib::test {
-
-void PrintTo(const KeptFileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-} // namespace lulib::test
