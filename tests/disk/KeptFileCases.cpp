@@ -99,6 +99,13 @@ TestUser SaverOf(const KeptFileCase& c)
     return c.saver == Saver::Root ? TestUser{0, 0, {0}} : GroupMember();
 }
 
+std::optional<CActingAsUser> ActingAsSaver(const KeptFileCase& c)
+{
+    if (c.saver == Saver::Root)
+        return std::nullopt;
+    return std::optional<CActingAsUser>(std::in_place, GroupMember());
+}
+
 bool PrepareKeptFile(const QString& folder, const KeptFileCase& c, QString& path)
 {
     const QDir dir(folder);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 namespace lulib::test {
@@ -65,6 +66,9 @@ constexpr uid_t kOtherOwner = 65534;
 TestUser GroupMember();
 // Who saves (root's own numbers for root).
 TestUser SaverOf(const KeptFileCase& c);
+// Makes the calling thread act as the case's saver while the result lives:
+// nothing for root, who saves with the test's own privileges.
+std::optional<CActingAsUser> ActingAsSaver(const KeptFileCase& c);
 
 // Makes 'folder' and the case's names in it, the old file holding
 // OldFileBytes; the name to save to in 'path'.
