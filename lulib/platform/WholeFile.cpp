@@ -2,12 +2,12 @@
 
 #include "FileAttributes.h"
 #include "InPlaceWrite.h"
+#include "PositionalIo.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMaxLinkDepth = 40;
 constexpr int kNameAttempts = 100;
-constexpr qint64 kMaxWriteChunk = 1 << 20;
 constexpr mode_t kModeBits = 07777;
 
 // The place of the file a name leads to, through links (a dangling link
@@ -68,22 +67,6 @@ int CreateBeside(const QByteArray& path, mode_t mode, QByteArray& created)
             return fd;
     }
     return -1;
-}
-
-bool WriteAll(int fd, const QByteArray& content)
-{
-    const char* data = content.constData();
-    qint64 left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(std::min(left, kMaxWriteChunk)));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 // Gives the open file the owner and group of 'old'; false when the user
@@ -155,7 +138,7 @@ Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const
         return giveUp(Replacement::CannotKeepTheFile);
     if (old.exists && !GiveFileAttributes(fd, attributes))
         return giveUp(Replacement::CannotKeepTheFile);
-    if (!WriteAll(fd, content))
+    if (!WriteAllAt(fd, content.constData(), content.size(), 0))
         return giveUp(Replacement::Failed);
     if (old.exists && !TakeMode(fd, old.status))
         return giveUp(Replacement::CannotKeepTheFile);
@@ -167,13 +150,6 @@ Replacement ReplaceWithNewFile(const QByteArray& path, const OldFile& old, const
     }
     SyncFolderOf(path);
     return Replacement::Done;
-}
-
-// The old file itself is written: the same file, whatever its owner, group,
-// links or folder.
-bool WriteInPlace(const QByteArray& path, const OldFile& old, const QByteArray& content)
-{
-    return WriteInPlaceKeepingACopy(path, old.status, content);
 }
 
 } // namespace
@@ -188,7 +164,7 @@ bool WriteFileWhole(const QString& fileName, const QByteArray& content)
         return false;
     // A new file would leave the other names with the old bytes.
     if (old.exists && old.status.st_nlink > 1)
-        return WriteInPlace(path, old, content);
+        return WriteInPlaceKeepingACopy(path, old.status, content);
     switch (ReplaceWithNewFile(path, old, content)) {
     case Replacement::Done:
         return true;
@@ -197,7 +173,8 @@ bool WriteFileWhole(const QString& fileName, const QByteArray& content)
     case Replacement::CannotKeepTheFile:
         break;
     }
-    return old.exists && WriteInPlace(path, old, content);
+    // No new file could be the same file: the old one itself is written.
+    return old.exists && WriteInPlaceKeepingACopy(path, old.status, content);
 }
 
 } // namespace lulib

@@ -19,6 +19,18 @@ QString TemplateIn(const QString& parent)
     return QDir(parent.isEmpty() ? QDir::tempPath() : parent).filePath(QStringLiteral("state-XXXXXX"));
 }
 
+// The paths of what 'folder' holds, hidden names too; only the names that
+// match 'nameFilters' where it has any.
+QStringList PathsIn(const QString& folder, const QStringList& nameFilters = {})
+{
+    const QDir dir(folder);
+    QStringList paths;
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString& name : dir.entryList(nameFilters, everything))
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
 } // namespace
 
 CCopiesHome::CCopiesHome(const TestUser& owner, const QString& parent)
@@ -66,21 +78,12 @@ QString CCopiesHome::CopiesFolder() const
 
 QStringList CCopiesHome::Copies() const
 {
-    const QDir folder(CopiesFolder());
-    QStringList paths;
-    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        paths.append(folder.filePath(name));
-    return paths;
+    return PathsIn(CopiesFolder());
 }
 
 QStringList CopiesIn(const QString& folder)
 {
-    const QDir dir(folder);
-    QStringList paths;
-    for (const QString& name : dir.entryList({QStringLiteral("*.lulib-old-*")},
-                                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        paths.append(dir.filePath(name));
-    return paths;
+    return PathsIn(folder, {QStringLiteral("*.lulib-old-*")});
 }
 
 } // namespace lulib::test

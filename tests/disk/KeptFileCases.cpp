@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -83,6 +84,11 @@ const std::vector<KeptFileCase>& KeptFileCases()
     return cases;
 }
 
+void PrintTo(const KeptFileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 TestUser GroupMember()
 {
     return {kGroupMemberId, kGroupMemberId, {kGroupMemberId, kSharedGroup}};
@@ -91,6 +97,13 @@ TestUser GroupMember()
 TestUser SaverOf(const KeptFileCase& c)
 {
     return c.saver == Saver::Root ? TestUser{0, 0, {0}} : GroupMember();
+}
+
+std::optional<CActingAsUser> ActingAsSaver(const KeptFileCase& c)
+{
+    if (c.saver == Saver::Root)
+        return std::nullopt;
+    return std::optional<CActingAsUser>(std::in_place, GroupMember());
 }
 
 bool PrepareKeptFile(const QString& folder, const KeptFileCase& c, QString& path)

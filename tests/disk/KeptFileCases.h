@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <iosfwd>
+#include <optional>
 #include <vector>
 
 namespace lulib::test {
@@ -53,6 +55,9 @@ struct KeptFileCase
 
 const std::vector<KeptFileCase>& KeptFileCases();
 
+// How a test prints a case: by its name.
+void PrintTo(const KeptFileCase& c, std::ostream* out);
+
 // The numbers the cases use: a user without privileges who is a member of
 // the shared group, and another user.
 constexpr uid_t kGroupMemberId = 4242;
@@ -61,6 +66,9 @@ constexpr uid_t kOtherOwner = 65534;
 TestUser GroupMember();
 // Who saves (root's own numbers for root).
 TestUser SaverOf(const KeptFileCase& c);
+// Makes the calling thread act as the case's saver while the result lives:
+// nothing for root, who saves with the test's own privileges.
+std::optional<CActingAsUser> ActingAsSaver(const KeptFileCase& c);
 
 // Makes 'folder' and the case's names in it, the old file holding
 // OldFileBytes; the name to save to in 'path'.

@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <optional>
 #include <tuple>
 
 namespace lulib::faults {
@@ -178,9 +177,7 @@ TEST_P(FileKeptFaultTest, SaveKeepsTheFile)
         ASSERT_TRUE(copiesHome.IsReady(&reason)) << reason.toStdString();
         bool saved = false;
         {
-            std::optional<test::CActingAsUser> user;
-            if (c.saver == test::Saver::GroupMember)
-                user.emplace(test::GroupMember());
+            const auto user = test::ActingAsSaver(c);
             ASSERT_TRUE(!user || user->IsActing(&reason)) << reason.toStdString();
             saved = writer.save(path);
         }
@@ -247,11 +244,6 @@ TEST(FileSaveHalfWayFaultTest, DiskThatFillsDuringTheWrite)
 namespace lulib::test {
 
 void PrintTo(const SaveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-void PrintTo(const KeptFileCase& c, std::ostream* out)
 {
     *out << c.name;
 }

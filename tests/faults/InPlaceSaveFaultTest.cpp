@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -88,9 +87,7 @@ std::vector<KeptFileCase> InPlaceCases()
 
 bool SaveAs(const KeptFileCase& c, ILuController* controller, const QString& path, QString& reason)
 {
-    std::optional<test::CActingAsUser> user;
-    if (c.saver == test::Saver::GroupMember)
-        user.emplace(test::GroupMember());
+    const auto user = test::ActingAsSaver(c);
     if (user && !user->IsActing(&reason))
         return false;
     return lulib_ILuController_SaveParamsToFile(controller, QFile::encodeName(path).constData());
@@ -99,9 +96,7 @@ bool SaveAs(const KeptFileCase& c, ILuController* controller, const QString& pat
 // Whether the saver may write the folder: the copy then lies beside the file.
 bool SaverMayWrite(const KeptFileCase& c, const QString& folder)
 {
-    std::optional<test::CActingAsUser> user;
-    if (c.saver == test::Saver::GroupMember)
-        user.emplace(test::GroupMember());
+    const auto user = test::ActingAsSaver(c);
     return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
@@ -271,12 +266,3 @@ INSTANTIATE_TEST_SUITE_P(Places, CopiesPlaceTest, ::testing::ValuesIn(kCopiesPla
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace lulib::faults
-
-namespace lulib::test {
-
-void PrintTo(const KeptFileCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-} // namespace lulib::test

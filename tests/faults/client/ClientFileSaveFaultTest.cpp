@@ -19,8 +19,6 @@
 
 #include <QTemporaryDir>
 
-#include <optional>
-
 using namespace lulib;
 using namespace lulib::test;
 
@@ -239,9 +237,7 @@ void ClientFileSaveFaultTest::saveKeepsTheFile()
     QVERIFY2(copiesHome.IsReady(&reason), qPrintable(reason));
     bool saidFailed = false;
     {
-        std::optional<CActingAsUser> user;
-        if (keptFile.saver == Saver::GroupMember)
-            user.emplace(GroupMember());
+        const auto user = ActingAsSaver(keptFile);
         QVERIFY2(!user || user->IsActing(&reason), qPrintable(reason));
         saidFailed = SaveAndSeeFailure(writer, path);
     }
