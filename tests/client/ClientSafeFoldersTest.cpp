@@ -5,6 +5,7 @@
 // passed over.
 #include "AclText.h"
 #include "CActingAsUser.h"
+#include "CScopedUmask.h"
 #include "CSmallTmpfs.h"
 #include "CTestUserDatabase.h"
 #include "ClientTestMain.h"
