@@ -94,7 +94,7 @@ void CLayoutTrial::Start(const CReferenceRoot& root, const QString& html, Layout
     request.pageFd = page.Get();
     request.rootPath = root.Path();
     request.rootFd = root.Descriptor();
-    request.cpuBudgetMs = kLayoutTrialCpuMs * kLayoutTrialSlowdown;
+    request.cpuBudgetMs = kLayoutTrialCpuBudgetMs;
     m_process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -117,7 +117,7 @@ void CLayoutTrial::Start(const CReferenceRoot& root, const QString& html, Layout
         if (error == QProcess::FailedToStart)
             OnStartFailed();
     });
-    m_deadline.start(kLayoutTrialWallMs * kLayoutTrialSlowdown);
+    m_deadline.start(kLayoutTrialDeadlineMs);
     m_since.start();
     m_process->start(LayoutTrialProgram(), LayoutTrialArguments(request));
 }
@@ -138,7 +138,7 @@ void CLayoutTrial::OnOutput()
     End();
     if (!laidOut)
         emit signalFailed(tr("it could not be laid out"));
-    else if (m_wallMs + m_showCpuMs > kLayoutTrialWallMs * kLayoutTrialSlowdown)
+    else if (m_wallMs + m_showCpuMs > kLayoutTrialDeadlineMs)
         emit signalFailed(TrialTookTooLong());   // a busy machine: the show would end too late
     else
         emit signalLaidOut();

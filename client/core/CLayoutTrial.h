@@ -34,6 +34,9 @@ inline constexpr int kLayoutTrialSlowdown = 6;
 #else
 inline constexpr int kLayoutTrialSlowdown = 1;
 #endif
+// The two as this build gives them.
+inline constexpr int kLayoutTrialCpuBudgetMs = kLayoutTrialCpuMs * kLayoutTrialSlowdown;
+inline constexpr int kLayoutTrialDeadlineMs = kLayoutTrialWallMs * kLayoutTrialSlowdown;
 
 // The helper program that lays pages out: beside the program's own
 // executable, or where SetLayoutTrialProgram put it (tests, which run from

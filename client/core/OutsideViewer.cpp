@@ -20,8 +20,7 @@ namespace {
 // A viewer that cannot find a browser gives up within this; one that runs
 // longer has started something, and its later end is not a failure.
 constexpr qint64 kWatchMs = 10000;
-constexpr int kQuickPollMs = 100;
-constexpr int kSlowPollMs = 2000;
+constexpr int kPollMs = 100;
 
 QString ViewerPath()
 {
@@ -80,23 +79,23 @@ bool COutsideViewer::Start(const QString& target)
     Started started{pid, QElapsedTimer()};
     started.since.start();
     m_started.push_back(started);
-    m_poll.start(kQuickPollMs);
+    m_poll.start(kPollMs);
     return true;
 }
 
 void COutsideViewer::OnPoll()
 {
-    bool watching = false;
     for (auto it = m_started.begin(); it != m_started.end();) {
         int status = 0;
         const pid_t ended = ::waitpid(it->pid, &status, WNOHANG);
         const bool inWatch = it->since.elapsed() < kWatchMs;
-        if (ended == 0) {
-            watching = watching || inWatch;
+        if (ended == 0 && inWatch) {
             ++it;
             continue;
         }
-        if (ended == it->pid && inWatch) {
+        if (ended == 0) {
+            ReapWhenEnded(it->pid);   // past its watch: its end tells nothing now
+        } else if (ended == it->pid && inWatch) {
             if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
                 emit signalFailed(NoBrowser(tr("xdg-open ended with exit status %1").arg(WEXITSTATUS(status))));
             else if (WIFSIGNALED(status))
@@ -106,8 +105,6 @@ void COutsideViewer::OnPoll()
     }
     if (m_started.empty())
         m_poll.stop();
-    else
-        m_poll.setInterval(watching ? kQuickPollMs : kSlowPollMs);
 }
 
 } // namespace lulib

@@ -21,7 +21,8 @@ class COutsideViewer : public QObject
 
 public:
     explicit COutsideViewer(QObject* parent);
-    // A viewer still watched is reaped once it ends (ChildReaper.h).
+    // A viewer still watched is reaped once it ends (ChildReaper.h), as is
+    // one still running when its watch ends.
     ~COutsideViewer() override;
 
     static bool IsInstalled();
@@ -40,7 +41,7 @@ private:
         pid_t pid;
         QElapsedTimer since;
     };
-    // Watched until they end: reaped, and within the watch their failure told.
+    // Watched until they end or their watch does; a failure within it is told.
     std::vector<Started> m_started;
     QTimer m_poll;
 };

@@ -80,7 +80,7 @@ public:
     FolderSafety Check(const QString& absolute);
 
 private:
-    bool IsTrusted(uid_t user) const { return user == m_self || user == 0; }
+    bool IsTrusted(uid_t user) const { return IsSelfOrRoot(user, m_self); }
     const GroupCheck& Group(gid_t group);
     // Who besides this user and root may write 'folder'; None when no one.
     FolderSafety OthersWhoMayWrite(const QString& folder, const struct stat& status);

@@ -14,11 +14,6 @@ namespace {
 constexpr size_t kMaxEntryBytes = size_t(1) << 20;
 constexpr int kMaxUsersRead = 1000000;
 
-bool IsTrusted(uid_t user, uid_t self)
-{
-    return user == self || user == 0;
-}
-
 // Calls 'lookup' (a *_r function taking a buffer and its size) with a
 // buffer that grows while the entry does not fit: 0, ENOENT or ERANGE when
 // even the bound is too small, or the call's error.
@@ -44,7 +39,7 @@ bool NamesTrustedUser(const char* name, uid_t self, std::vector<char>& buffer)
     const int error = WithGrowingBuffer(buffer, [&](char* bytes, size_t size) {
         return ::getpwnam_r(name, &entry, bytes, size, &found);
     });
-    return error == 0 && found && IsTrusted(found->pw_uid, self);
+    return error == 0 && found && IsSelfOrRoot(found->pw_uid, self);
 }
 
 // Another user whose primary group 'group' is, scanning the user database
@@ -70,7 +65,7 @@ GroupCheck CheckPrimaryGroupUsers(gid_t group, uid_t self, GroupCheck check)
             check.sharing = error == ERANGE ? GroupSharing::TooLarge : GroupSharing::Unknown;
             break;
         }
-        if (found->pw_gid == group && !IsTrusted(found->pw_uid, self)) {
+        if (found->pw_gid == group && !IsSelfOrRoot(found->pw_uid, self)) {
             check.sharing = GroupSharing::Shared;
             check.otherUser = QString::fromLocal8Bit(found->pw_name);
             break;

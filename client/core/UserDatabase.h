@@ -6,9 +6,15 @@
 
 namespace lulib {
 
+// Whether 'user' is one a folder may belong to, or be written by, and stay
+// safe for 'self': 'self' itself, or root, who may write every folder anyway.
+inline bool IsSelfOrRoot(uid_t user, uid_t self)
+{
+    return user == self || user == 0;
+}
+
 // What the system's user and group databases say of a group: whether
-// anyone but 'self' acts with it. Root is not counted: root may write
-// every folder anyway, so a group it is in gives it nothing more.
+// anyone but 'self' acts with it. Root is not counted (IsSelfOrRoot).
 enum class GroupSharing
 {
     Private,   // no other user is a member or has it as primary group

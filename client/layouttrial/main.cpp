@@ -114,9 +114,10 @@ int main(int argc, char** argv)
     EndAfterCpuTime(budget / 2);
     document.Show(html, request->wholeFirst != 0);
     const qint64 show = CpuMicroseconds() - before;
-    if (budget - 2 * show <= 0)
+    const qint64 left = budget - 2 * show;
+    if (left <= 0)
         ::raise(SIGPROF);
-    EndAfterCpuTime(budget - 2 * show);
+    EndAfterCpuTime(left);
     document.LayOutRest();
     const qint64 rest = CpuMicroseconds() - before - show;
     std::printf("%s %lld %lld %lld\n", kLaidOutLine, show / 1000, rest / 1000, PeakMemoryKiB());

@@ -2,9 +2,9 @@
 
 // The processes this test program started and has not reaped yet, running
 // or ended. An outside viewer the window starts stays one of them until the
-// window has seen its end (or, when the window went first, until the
-// program reaped it): none left of those started since a moment means every
-// viewer started since then has ended and been reaped.
+// window has seen its end (or, when the window went first or its watch
+// ended, until the program reaped it): none left of those started since a
+// moment means every viewer started since then has ended and been reaped.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

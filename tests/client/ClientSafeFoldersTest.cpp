@@ -3,7 +3,9 @@
 // their folders' groups (the test's own user and group databases), modes,
 // access lists and links on the way, and the sentence said for a folder
 // passed over.
+#include "AclText.h"
 #include "CActingAsUser.h"
+#include "CScopedUmask.h"
 #include "CSmallTmpfs.h"
 #include "CTestUserDatabase.h"
 #include "ClientTestMain.h"
@@ -11,11 +13,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
-#include <algorithm>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -36,43 +34,32 @@ enum class AccessList
     SharedGroup,    // group:lulib-team:rwx
 };
 
-// The value of "system.posix_acl_access" for a folder of mode 0755 with
-// one more entry that may write: the named user or group 'id'.
-QByteArray AccessListValue(quint16 tag, quint32 id)
+// The access list of a folder of mode 0755 with one more entry that may
+// write, in the acl tools' order of entries.
+QString AccessListText(AccessList list)
 {
-    const quint32 none = quint32(ACL_UNDEFINED_ID);
-    struct Entry
-    {
-        quint16 tag;
-        quint16 permissions;
-        quint32 id;
-    };
-    std::vector<Entry> entries = {{ACL_USER_OBJ, 7, none}, {tag, 7, id}, {ACL_GROUP_OBJ, 5, none},
-                                  {ACL_MASK, 7, none}, {ACL_OTHER, 5, none}};
-    // The kernel takes the entries in the order of their tags only.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
-    QByteArray value(4, '\0');
-    qToLittleEndian<quint32>(POSIX_ACL_XATTR_VERSION, value.data());
-    for (const auto& entry : entries) {
-        char bytes[8];
-        qToLittleEndian<quint16>(entry.tag, bytes);
-        qToLittleEndian<quint16>(entry.permissions, bytes + 2);
-        qToLittleEndian<quint32>(entry.id, bytes + 4);
-        value.append(bytes, 8);
+    const QString groupMayWrite = QStringLiteral("user::rwx,group::r-x,group:%1:rwx,mask::rwx,other::r-x");
+    switch (list) {
+    case AccessList::None:
+        break;
+    case AccessList::AnotherUser:
+        return QStringLiteral("user::rwx,user:%1:rwx,group::r-x,mask::rwx,other::r-x").arg(Accounts::kMate);
+    case AccessList::OwnGroup:
+        return groupMayWrite.arg(Accounts::kMyGroup);
+    case AccessList::SharedGroup:
+        return groupMayWrite.arg(Accounts::kTeamGroup);
     }
-    return value;
+    return QString();
 }
 
 bool SetAccessList(const QString& folder, AccessList list)
 {
     if (list == AccessList::None)
         return true;
-    const QByteArray value = list == AccessList::AnotherUser ? AccessListValue(ACL_USER, Accounts::kMate)
-                             : list == AccessList::OwnGroup  ? AccessListValue(ACL_GROUP, Accounts::kMyGroup)
-                                                             : AccessListValue(ACL_GROUP, Accounts::kTeamGroup);
-    return ::setxattr(QFile::encodeName(folder).constData(), "system.posix_acl_access", value.constData(),
-                      size_t(value.size()), 0)
-           == 0;
+    const QByteArray value = AclValue(AccessListText(list));
+    return !value.isEmpty()
+           && ::setxattr(QFile::encodeName(folder).constData(), kAccessAcl, value.constData(), size_t(value.size()), 0)
+                  == 0;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <pwd.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 namespace lulib::test {
 
@@ -80,13 +79,6 @@ bool CTestUserDatabase::IsMounted(QString* reason) const
 TestUser CTestUserDatabase::Me()
 {
     return {kMe, kMyGroup, {kMyGroup, kTeamGroup, kCrewGroup}};
-}
-
-CScopedUmask::CScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-
-CScopedUmask::~CScopedUmask()
-{
-    ::umask(m_old);
 }
 
 } // namespace lulib::test

@@ -49,19 +49,4 @@ private:
     QString m_reason;
 };
 
-// Sets the process's umask for its lifetime (the umask is the whole
-// process's, not one thread's).
-class CScopedUmask
-{
-public:
-    explicit CScopedUmask(mode_t mask);
-    ~CScopedUmask();
-
-    CScopedUmask(const CScopedUmask&) = delete;
-    CScopedUmask& operator=(const CScopedUmask&) = delete;
-
-private:
-    mode_t m_old;
-};
-
 } // namespace lulib::test

@@ -274,15 +274,14 @@ void HelpPageTimeTest::pageShownOrRefusedWithinASecond()
     if (shown) {
         // The trial and the window's show share one budget of CPU time: the
         // show takes no more than the trial left of it.
-        const qint64 leftMs =
-            kLayoutTrialCpuMs * kLayoutTrialSlowdown - trial.LastShowCpuMs() - trial.LastRestCpuMs();
+        const qint64 leftMs = kLayoutTrialCpuBudgetMs - trial.LastShowCpuMs() - trial.LastRestCpuMs();
         QVERIFY_WITHIN_BUDGET("the window's show, in CPU time", windowCpuMs, leftMs);
         // The rest is laid out in steps, the window answering between them.
         CEventLoopGapMeter restGaps;
         QElapsedTimer restClock;
         restClock.start();
         QVERIFY(QTest::qWaitFor([browser] { return WholeLaidOut(*browser->document()); },
-                                int(TimeBoundMs(kLayoutTrialCpuMs * kLayoutTrialSlowdown))));
+                                int(TimeBoundMs(kLayoutTrialCpuBudgetMs))));
         restGaps.Stop();
         qInfo("the rest laid out in %lld ms, the event loop standing still %lld ms at most", restClock.elapsed(),
               restGaps.LongestGapMs());

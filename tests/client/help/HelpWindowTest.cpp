@@ -614,7 +614,7 @@ void HelpWindowTest::pageGivenUpLeavesNothingRunning()
     QVERIFY(WaitUntilTried(*browser));
     QVERIFY(ChildProcessesEndedSince(children));
     // Past the first trial's deadline nothing more is said of it.
-    QTest::qWait(kLayoutTrialWallMs * kLayoutTrialSlowdown);
+    QTest::qWait(kLayoutTrialDeadlineMs);
     QVERIFY2(!Message(help)->text().contains(QStringLiteral("tables.html")), qPrintable(Message(help)->text()));
     if (givenUp == GivenUp::OtherPageAsked) {
         QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
@@ -654,11 +654,12 @@ void HelpWindowTest::showThatWouldEndLateIsRefused()
     QVERIFY(WriteFile(Reference() + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
     CHelpWindow* help = OpenHelp();
     QVERIFY(help);
-    const int deadlineMs = kLayoutTrialWallMs * kLayoutTrialSlowdown;
     const QString stub = m_dir.filePath(QStringLiteral("stub-trial"));
     const QByteArray sleep = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
-    QVERIFY(WriteFile(stub, "#!/bin/sh\n" + sleep + " " + QByteArray::number(endsAt * deadlineMs / 1000.0) + "\necho '"
-                                + kLaidOutLine + " " + QByteArray::number(int(show * deadlineMs)) + " 0 1000'\n"));
+    const QByteArray seconds = QByteArray::number(endsAt * kLayoutTrialDeadlineMs / 1000.0);
+    const QByteArray showMs = QByteArray::number(int(show * kLayoutTrialDeadlineMs));
+    QVERIFY(WriteFile(stub, "#!/bin/sh\n" + sleep + " " + seconds + "\necho '" + kLaidOutLine + " " + showMs
+                                + " 0 1000'\n"));
     QVERIFY(QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     SetLayoutTrialProgram(stub);
     auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");

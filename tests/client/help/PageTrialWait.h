@@ -19,7 +19,7 @@ constexpr qint64 kPageAnswerBudgetMs = 1000 * kLayoutTrialSlowdown;
 inline bool WaitUntilTried(const CReferenceBrowser& browser)
 {
     return QTest::qWaitFor([&browser] { return !browser.IsTrying(); },
-                           int(TimeBoundMs(kLayoutTrialWallMs * kLayoutTrialSlowdown)));
+                           int(TimeBoundMs(kLayoutTrialDeadlineMs)));
 }
 
 } // namespace lulib::test

@@ -6,6 +6,7 @@
 #include "CActingAsUser.h"
 #include "CHelpWindow.h"
 #include "CReferenceBrowser.h"
+#include "CScopedUmask.h"
 #include "ChildProcesses.h"
 #include "ClientSimFixture.h"
 #include "CSmallTmpfs.h"
