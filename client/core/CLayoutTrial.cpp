@@ -87,8 +87,16 @@ void CLayoutTrial::Start(const CReferenceRoot& root, const QString& html, Layout
     // take a turn of both processes for every part of it.
     CFileDescriptor page(PageInMemory(html));
     if (page.Get() < 0) {
-        QMetaObject::invokeMethod(this, [this] { emit signalFailed(tr("it could not be handed to the layout trial")); },
-                                  Qt::QueuedConnection);
+        // Told from the event loop, as every outcome is; a trial started or
+        // cancelled before then supersedes this one, and its failure with it.
+        const quint64 trial = m_trialNumber;
+        QMetaObject::invokeMethod(
+            this,
+            [this, trial] {
+                if (trial == m_trialNumber)
+                    emit signalFailed(tr("it could not be handed to the layout trial"));
+            },
+            Qt::QueuedConnection);
         return;
     }
     request.pageFd = page.Get();
@@ -201,6 +209,7 @@ void CLayoutTrial::OnDeadline()
 
 void CLayoutTrial::End()
 {
+    ++m_trialNumber;
     m_deadline.stop();
     if (!m_process)
         return;

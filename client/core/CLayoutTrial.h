@@ -95,6 +95,9 @@ private:
     int m_restCpuMs = 0;
     qint64 m_peakKiB = 0;
     qint64 m_wallMs = 0;
+    // Counts the trials ended, so that an outcome told later belongs to
+    // the trial it was told for.
+    quint64 m_trialNumber = 0;
 };
 
 } // namespace lulib

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -32,7 +33,10 @@
 #include <functional>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace lulib;
@@ -85,6 +89,7 @@ private slots:
     void showThatWouldEndLateIsRefused_data();
     void showThatWouldEndLateIsRefused();
     void historyPagesAreTriedToo();
+    void pageNotHandedOverLeavesTheNextOneAlone();
     void builtReferenceShownWholeWithItsLinks();
 
 private:
@@ -711,6 +716,32 @@ void HelpWindowTest::historyPagesAreTriedToo()
     QTest::keyClick(browser, Qt::Key_Right, Qt::AltModifier);
     QVERIFY(WaitUntilTried(*browser));
     QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+}
+
+void HelpWindowTest::pageNotHandedOverLeavesTheNextOneAlone()
+{
+    // A page that cannot be handed to its trial (here: no file may grow
+    // past a byte) is refused from the event loop; a page asked for before
+    // then supersedes it, and is shown, not refused for the other's sake.
+    QVERIFY(MakeReference(QStringLiteral("index.html"), QString(), Setup::None));
+    QVERIFY(WriteFile(Reference() + QStringLiteral("/index.html"), "<html><body><p>The index</p></body></html>"));
+    CHelpWindow* help = OpenHelp();
+    QVERIFY(help);
+    auto* browser = test::Child<CReferenceBrowser>(*help, "m_browser");
+    QSignalSpy refused(browser, &CReferenceBrowser::signalRefused);
+    rlimit sizes{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &sizes), 0);
+    const rlimit oneByte{1, sizes.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &oneByte), 0);
+    emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &sizes), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    emit browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+    QVERIFY(WaitUntilTried(*browser));
+    QCOMPARE(browser->toPlainText(), QStringLiteral("The index"));
+    QCOMPARE(refused.count(), 0);
+    QVERIFY(Message(help)->isHidden());
 }
 
 void HelpWindowTest::builtReferenceShownWholeWithItsLinks()
