@@ -25,7 +25,7 @@ add_custom_command(
     # Doxygen links its tabs.css from every page and has no setting for it.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/ReferenceTabs.css ${LULIB_DOC_DIR}/tabs.css
     DEPENDS ${PROJECT_SOURCE_DIR}/include/LuLibSDK.h ${LULIB_DOXYFILE} ${CMAKE_CURRENT_LIST_DIR}/ReferenceStyle.css
-            ${CMAKE_CURRENT_LIST_DIR}/ReferenceTabs.css
+            ${CMAKE_CURRENT_LIST_DIR}/ReferenceTabs.css ${CMAKE_CURRENT_LIST_DIR}/ReferenceFooter.html
     COMMENT "Generating the API reference in ${LULIB_DOC_DIR}"
     VERBATIM)
 add_custom_target(lulib-doc ALL DEPENDS ${LULIB_DOC_DIR}/index.html ${LULIB_DOC_DIR}/LuLibSDK_API.html)
