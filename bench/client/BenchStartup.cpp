@@ -36,9 +36,19 @@ const double kStartupTargetRatio = 1.5;
 const int kChildTimeoutMs = 30000;
 
 // The moments of the child's start that it prints, in their order, each on
-// the monotonic clock the parent shares; the parent's figure for each is
-// the time since the moment before it (for the first, since the start).
-const char* const kStartupMoments[] = {"main", "application", "constructed", "shown", "painted"};
+// the monotonic clock the parent shares, and the phase each ends: from the
+// start to main, the application object, the window's constructor, show(),
+// and the event loop up to the first paint. The parent's figure for a phase
+// is the time since the moment before it (for the first, since the start).
+const struct
+{
+    const char* moment;
+    const char* phase;
+} kStartupMoments[] = {{"main", "to_main"},
+                       {"application", "application"},
+                       {"constructed", "constructor"},
+                       {"shown", "show"},
+                       {"painted", "to_first_paint"}};
 
 // Prints the child's moments, the window's size and the steps of the
 // window's constructor at the watched window's first paint, and ends the
@@ -124,11 +134,11 @@ StartupRun TimeChild(const QStringList& arguments)
     run.ms = painted.toDouble() - start;
     run.size = OutputField(output, "size");
     double before = start;
-    for (const char* moment : kStartupMoments) {
-        const QByteArray at = OutputField(output, moment);
+    for (const auto& moment : kStartupMoments) {
+        const QByteArray at = OutputField(output, moment.moment);
         if (at.isEmpty())
             continue;
-        run.phases[moment] = at.toDouble() - before;
+        run.phases[moment.moment] = at.toDouble() - before;
         before = at.toDouble();
     }
     for (const QByteArray& line : output.split('\n')) {
@@ -151,29 +161,28 @@ void PrintSpread(const std::string& name, const std::vector<double>& values)
     PrintFigure(name + "_max", *std::max_element(values.begin(), values.end()));
 }
 
-// What each phase of the start took, median over the runs: from the start to
-// main, the application object, the window's constructor, show(), and the
-// event loop up to the first paint.
+// One field of every run, in their order.
+template <typename Field>
+std::vector<Field> Each(const std::vector<StartupRun>& runs, Field StartupRun::*field)
+{
+    std::vector<Field> values;
+    for (const StartupRun& run : runs)
+        values.push_back(run.*field);
+    return values;
+}
+
+// What each phase of the start took, median over the runs.
 void PrintPhases(const std::string& prefix, const std::vector<StartupRun>& runs)
 {
-    const struct
-    {
-        const char* moment;
-        const char* name;
-    } phases[] = {{"main", "to_main"},
-                  {"application", "application"},
-                  {"constructed", "constructor"},
-                  {"shown", "show"},
-                  {"painted", "to_first_paint"}};
-    for (const auto& phase : phases) {
+    for (const auto& moment : kStartupMoments) {
         std::vector<double> values;
         for (const StartupRun& run : runs) {
-            const auto found = run.phases.find(phase.moment);
+            const auto found = run.phases.find(moment.moment);
             if (found != run.phases.end())
                 values.push_back(found->second);
         }
         if (!values.empty())
-            PrintFigure(prefix + "_" + phase.name + "_ms", Median(values));
+            PrintFigure(prefix + "_" + moment.phase + "_ms", Median(values));
     }
 }
 
@@ -253,12 +262,8 @@ void BenchStartup(const ClientBenchOptions& options)
         PrintFigure("startup_ratio", std::string("not measurable (a child did not paint)"));
         return;
     }
-    std::vector<double> client;
-    std::vector<double> bare;
-    for (const StartupRun& run : clientRuns)
-        client.push_back(run.ms);
-    for (const StartupRun& run : bareRuns)
-        bare.push_back(run.ms);
+    const std::vector<double> client = Each(clientRuns, &StartupRun::ms);
+    const std::vector<double> bare = Each(bareRuns, &StartupRun::ms);
     const double clientMs = Median(client);
     const double bareMs = Median(bare);
     const double ratio = clientMs / bareMs;
@@ -267,9 +272,7 @@ void BenchStartup(const ClientBenchOptions& options)
     PrintSpread("startup_bare_dialog_ms", bare);
     // The same dialog with one label of the window's font: what any text
     // adds to a bare dialog's start, the floor under the window's ratio.
-    std::vector<double> label;
-    for (const StartupRun& run : labelRuns)
-        label.push_back(run.ms);
+    const std::vector<double> label = Each(labelRuns, &StartupRun::ms);
     if (!label.empty()) {
         PrintSpread("startup_one_label_dialog_ms", label);
         PrintFigure("startup_one_label_dialog_ratio", Median(label) / bareMs);
@@ -277,14 +280,8 @@ void BenchStartup(const ClientBenchOptions& options)
     PrintPhases("startup_client", clientRuns);
     PrintPhases("startup_bare_dialog", bareRuns);
     PrintPhases("startup_one_label_dialog", labelRuns);
-    std::vector<std::vector<CStepTimes::Step>> steps;
-    for (const StartupRun& run : clientRuns)
-        steps.push_back(run.steps);
-    std::vector<std::vector<CStepTimes::Step>> programSteps;
-    for (const StartupRun& run : clientRuns)
-        programSteps.push_back(run.programSteps);
-    PrintStepMedians("startup_program_step_", programSteps);
-    PrintStepMedians("startup_step_", steps);
+    PrintStepMedians("startup_program_step_", Each(clientRuns, &StartupRun::programSteps));
+    PrintStepMedians("startup_step_", Each(clientRuns, &StartupRun::steps));
     PrintFigure("startup_ratio", ratio);
     PrintFigure("startup_ratio_target", kStartupTargetRatio);
     NoteTarget("startup_within_1.5x_bare_dialog", ratio <= kStartupTargetRatio,

@@ -64,12 +64,10 @@ void CLuLibClient::FindAllControllers(bool silent)
     m_searchSteps.EndStep("ShowSearching");
 
     CFindDlg* settings = GetFindDialog();
-    if (!silent && Modal().exec(settings) != QDialog::Accepted) {
-        m_searchSteps.EndStep("AskSettings");
-        StartOperationClock();
-    } else {
-        m_searchSteps.EndStep("AskSettings");
-        StartOperationClock();
+    const bool search = silent || Modal().exec(settings) == QDialog::Accepted;
+    m_searchSteps.EndStep("AskSettings");
+    StartOperationClock();
+    if (search) {
         CWaitCursor waitCursor;
         m_controllersTree->clear();
         m_searchSteps.EndStep("ClearTree");

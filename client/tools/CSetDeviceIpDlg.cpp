@@ -104,13 +104,14 @@ bool CSetDeviceIpDlg::SendShowingTheWait(const std::vector<std::string>& params)
     // The call blocks this thread for as long as the controller takes (10 s,
     // 30 s when it never confirms), so the dialog shows why before it:
     // nothing to press, the wait cursor and a line that says what happens.
-    QWidget* const focused = focusWidget();
+    m_actionFocus.Started();
     const QList<QWidget*> controls = {groupBox, m_ipAddress, m_subnetMask, m_userName, m_buttonBox};
     QList<bool> wasEnabled;
     for (QWidget* control : controls) {
         wasEnabled << control->isEnabled();
         control->setEnabled(false);
     }
+    m_actionFocus.ControlsUpdated();
     m_statusLabel->setText(tr("The controller is being given its new settings. Please wait."));
     m_statusLabel->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -133,8 +134,7 @@ bool CSetDeviceIpDlg::SendShowingTheWait(const std::vector<std::string>& params)
     m_statusLabel->clear();
     for (int i = 0; i < controls.size(); ++i)
         controls[i]->setEnabled(wasEnabled[i]);
-    if (focused && focused->isEnabled())
-        focused->setFocus(Qt::OtherFocusReason);
+    m_actionFocus.Ended();
     return changed;
 }
 

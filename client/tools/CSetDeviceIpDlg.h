@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CActionFocus.h"
 #include "ControllerAddress.h"
 #include "DottedQuad.h"
 #include "ILuControllerInterface.h"
@@ -56,13 +57,14 @@ private:
     static QString HoldRefusal(ControllerAddressFault fault, uint32_t address, uint32_t mask);
     // SendNewSettings with the controls disabled, the wait cursor and a line
     // that says what happens, all painted before the call; each control
-    // back as it was after it.
+    // back as it was after it, and the focus where it was.
     bool SendShowingTheWait(const std::vector<std::string>& params);
     // The device did not take the change.
     void ShowFailure();
 
     ILuLibAPIValue m_api;
     ILuController m_controller;
+    CActionFocus m_actionFocus{this};
 };
 
 } // namespace lulib

@@ -80,9 +80,7 @@ void ClientKeyboardTest::init()
         return QMessageBox::No;
     };
     m_window = std::make_unique<CLuLibClient>();
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(ShowActive(*m_window));
 }
 
 void ClientKeyboardTest::cleanup()
