@@ -3,14 +3,12 @@
 #include "ControllerAddress.h"
 #include "DottedQuad.h"
 #include "ModalSeam.h"
+#include "WindowsOnScreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBackingStore>
 #include <QLayout>
 #include <QList>
-#include <QRegion>
-#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -116,16 +114,12 @@ bool CSetDeviceIpDlg::SendShowingTheWait(const std::vector<std::string>& params)
     m_statusLabel->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Painted at once, as the search paints before its wait; the status
-    // line is laid out first. Where the closed question lay (it is wider
-    // than the dialog, over the window beneath too) the window system shows
-    // what it left until each window is put on the screen anew: a repaint
-    // puts there only what it drew, so every window's whole picture is.
+    // line is laid out first. The closed question is wider than the dialog
+    // and lay over the window beneath too: every window is put on the
+    // screen anew.
     layout()->activate();
     repaint();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->backingStore())
-            window->backingStore()->flush(QRegion(window->rect()), window->windowHandle());
-    }
+    PutWindowsOnScreen();
 
     const bool changed = SendNewSettings(params);
 

@@ -80,36 +80,6 @@ bool HeardOnlyTheMarker(const sim::CNetworkControllerSim& device)
     return false;
 }
 
-// True when the screen shows what the widget draws now, but for at most
-// the share of pixels given (in hundredths).
-// Where it does not, and 'keepImages' is true, both pictures are saved in
-// the temporary folder for whoever reads the failure.
-bool ScreenShows(QWidget& widget, int differingPercent = 0, bool keepImages = true)
-{
-    const QImage shown = test::ScreenImage(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
-    const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (shown.size() != drawn.size())
-        return false;
-    qint64 differing = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        const auto* shownLine = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        const auto* drawnLine = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        for (int x = 0; x < drawn.width(); ++x)
-            differing += qRgb(qRed(shownLine[x]), qGreen(shownLine[x]), qBlue(shownLine[x]))
-                         != qRgb(qRed(drawnLine[x]), qGreen(drawnLine[x]), qBlue(drawnLine[x]));
-    }
-    if (differing * 100 <= qint64(differingPercent) * drawn.width() * drawn.height())
-        return true;
-    if (!keepImages)
-        return false;
-    const QString name = QString::fromLatin1(widget.metaObject()->className()).replace(QLatin1String("::"), "-");
-    shown.save(QDir::temp().filePath(name + QStringLiteral("-shown.png")));
-    drawn.save(QDir::temp().filePath(name + QStringLiteral("-drawn.png")));
-    qWarning() << differing << "pixels of" << name << "on the screen differ from its drawing; both are in"
-               << QDir::tempPath();
-    return false;
-}
-
 // The dialog as it is while the controller is being given its new
 // settings, looked at from the blocking call itself.
 class CWatchedSetDeviceIpDlg : public CSetDeviceIpDlg
@@ -144,7 +114,7 @@ protected:
         screenShowsTheWindows = true;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible())
-                screenShowsTheWindows = ScreenShows(*window) && screenShowsTheWindows;
+                screenShowsTheWindows = test::ScreenShows(*window) && screenShowsTheWindows;
         }
         return CSetDeviceIpDlg::SendNewSettings(params);
     }
@@ -164,16 +134,6 @@ public:
         return enabled;
     }
 };
-
-// True once the screen shows what the widget draws (but for the share of
-// pixels given).
-bool OnScreen(QWidget& widget, int differingPercent = 0)
-{
-    // Pictures only of the last look: the earlier ones may still be painting.
-    return QTest::qWaitFor([&] { return ScreenShows(widget, differingPercent, false); },
-                           int(lulib::test::TimeBoundMs(2000)))
-           || ScreenShows(widget, differingPercent);
-}
 
 } // namespace
 
@@ -490,7 +450,7 @@ void SetDeviceIpDlgTest::waitShowsWhatItDoes()
     dialog.move(400, 100);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&beneath) && QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(OnScreen(beneath) && OnScreen(dialog));
+    QVERIFY(test::OnScreen(beneath) && test::OnScreen(dialog));
     const QStringList enabledBefore = CWatchedSetDeviceIpDlg::EnabledControls(dialog);
     QCOMPARE(enabledBefore.size(), 7);
     QVERIFY(!test::Child<QLabel>(dialog, "m_statusLabel")->isVisible());
@@ -505,7 +465,7 @@ void SetDeviceIpDlgTest::waitShowsWhatItDoes()
             QMessageBox box(icon, title, text, buttons, parent);
             box.show();
             // The box's button icons come out a pixel off its own drawing of them.
-            questionOnScreen = QTest::qWaitForWindowExposed(&box) && OnScreen(box, 1)
+            questionOnScreen = QTest::qWaitForWindowExposed(&box) && test::OnScreen(box, 1)
                                && box.frameGeometry().intersects(beneath.frameGeometry());
             box.hide();
         }
