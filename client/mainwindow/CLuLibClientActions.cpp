@@ -9,6 +9,7 @@
 #include "IpAddress.h"
 #include "ModalSeam.h"
 #include "TTreeWidgetItem.h"
+#include "WindowsOnScreen.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -69,6 +70,10 @@ void CLuLibClient::FindAllControllers(bool silent)
     StartOperationClock();
     if (search) {
         CWaitCursor waitCursor;
+        // The closed Find dialog (or, for the search after a new address,
+        // the Set Address dialog) is not left on the screen while the
+        // search holds the event loop.
+        PutWindowsOnScreen();
         m_controllersTree->clear();
         m_searchSteps.EndStep("ClearTree");
         m_api.FindControllers(static_cast<int>(settings->GetConnectionType()),

@@ -4,13 +4,22 @@
 #include "ClientTestMain.h"
 #include "DescriptionPages.h"
 #include "ModalSeam.h"
+#include "ScreenImage.h"
 #include "WindowChild.h"
 
+#include "sim/CNetworkProtocolSim.h"
+#include "sim/NetworkDeviceIdentity.h"
+
 #include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 
 using namespace lulib;
 
@@ -28,6 +37,7 @@ private slots:
     void toolKeysWorkWithoutSelection();
     void secondWindowInOneProcess();
     void actionsWithoutSelectionDoNothing();
+    void searchLeavesNoClosedDialogOnTheScreen();
 
 private:
     std::unique_ptr<CLuLibClient> m_window;
@@ -155,4 +165,49 @@ void ClientWindowTest::actionsWithoutSelectionDoNothing()
 }
 
 LULIB_CLIENT_TEST_MAIN(ClientWindowTest)
+void ClientWindowTest::searchLeavesNoClosedDialogOnTheScreen()
+{
+    // The search holds the event loop for its waits. The Find dialog that
+    // started it is closed by then: while the controller hears the search,
+    // the screen shows there the window beneath as it was drawn, not the
+    // dialog.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("only a window system keeps what a closed window showed");
+    CLuLibClient& w = *m_window;
+    std::mutex lock;
+    QRect dialogRect;   // on the screen
+    QImage duringTheSearch;
+    sim::CNetworkProtocolSim device(sim::MakeNetworkDevice(0));
+    device.SetReceiveTap([&](const QByteArray&) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (duringTheSearch.isNull() && !dialogRect.isEmpty())
+            duringTheSearch = test::ScreenImage(dialogRect);
+    });
+    QVERIFY(device.Start());
+    QImage drawn;
+    bool dialogOnScreen = false;
+    Modal().exec = [&](QDialog* dialog) {
+        dialog->move(w.frameGeometry().center() - dialog->rect().center());
+        dialog->show();
+        dialogOnScreen = QTest::qWaitForWindowExposed(dialog) && test::OnScreen(*dialog);
+        const QRect shown = dialog->frameGeometry() & w.geometry() & w.screen()->geometry();
+        drawn = w.grab(QRect(w.mapFromGlobal(shown.topLeft()), shown.size()))
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            dialogRect = shown;
+        }
+        dialog->hide();
+        return int(QDialog::Accepted);
+    };
+    w.OnFindAllControllers();
+    QVERIFY(dialogOnScreen);
+    QVERIFY(device.DiscoveryRequestCount() > 0);
+    const std::lock_guard<std::mutex> guard(lock);
+    QVERIFY(!duringTheSearch.isNull());
+    // A grab of part of the window draws a frame's corner a pixel off.
+    QVERIFY(test::ImageShows(duringTheSearch, drawn, QStringLiteral("CLuLibClient-where-the-dialog-lay"), 1));
+}
+
 #include "ClientWindowTest.moc"
